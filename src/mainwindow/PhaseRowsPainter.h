@@ -21,9 +21,11 @@ constexpr int kPhaseRowsTitleRows = 5;
 
 // Paints the cell (col, row) of a table over the project's row sequence:
 // column 0 holds the row titles, column c ≥ 1 the sequence's row c − 1.
-// selected: the cell takes the selected look.
+// selected: the cell takes the selected look. startCycle: the cycle whose
+// durations the start times follow (-1: the phases' minimum times).
 void DrawPhaseRowsCell(QPainter& p, const TProject& project, const TDrawGrid* g, int col, int row,
-                       const QRect& rect, bool expanded, TPhaseRowsTable table, bool selected);
+                       const QRect& rect, bool expanded, TPhaseRowsTable table, bool selected,
+                       int startCycle = -1);
 
 // The in-place editor of a phase's minimum time over the grid's cell: 1 up
 // to the phase's shortest cycle duration. Every change is written at once
