@@ -1,6 +1,7 @@
 #include "app/Application.h"
 
 #include "mainwindow/MainServices.h"
+#include "model/Errors.h"
 
 #include <QLibraryInfo>
 #include <QLocale>
@@ -37,7 +38,7 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
         if (OnException)
-            OnException(QString::fromUtf8(e.what()));
+            OnException(QString::fromStdString(UserMessage(e)));
     } catch (...) {
         if (OnException)
             OnException(QStringLiteral("Внутренняя ошибка программы"));

@@ -5,6 +5,7 @@
 #include "app/CommandLine.h"
 #include "app/ProgramFiles.h"
 #include "mainwindow/About.h"
+#include "model/Errors.h"
 #include "widgets/MenuStyle.h"
 
 #include <QTimer>
@@ -84,7 +85,7 @@ int main(int argc, char** argv) {
     try {
         form.OpenCommandLineProject();
     } catch (const std::exception& e) {
-        app.OnException(QString::fromUtf8(e.what()));
+        app.OnException(QString::fromStdString(UserMessage(e)));
         return 1;
     }
     form.show();

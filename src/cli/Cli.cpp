@@ -154,6 +154,16 @@ int CmdRead(Context& c) {
         c.Err << Format("Не удалось записать файл %s", path) << ": " << error << "\n";
         return 1;
     }
+    // The flash is kept as read, for a look at it; but a flash that holds no
+    // whole, correct image is no success.
+    TImageDescription image;
+    if (!ReadFlashImage(TBytes(flash.begin(), flash.end()), &image, &error)) {
+        c.Err << "Прочитанный образ не прошел проверку (сохранен в " << path << "): " << error
+              << "\n";
+        return 1;
+    }
+    c.Out << "Прочитано " << flash.size() << " байт, образ " << image.Header.ImageSize
+          << " байт, контрольные суммы верны\n";
     return 0;
 }
 
@@ -244,9 +254,12 @@ int CmdProgram(Context& c) {
                          std::to_string(loaded.Project->ControllerList().Count()) +
                          " controller(s), counted from 0");
     const TBytes image = BuildFlashImage(*loaded.Project, k, loaded.Project->ProjectOptions());
-    // The programmer takes the first 2048 bytes, and says so, as its window does.
-    if (image.size() > MaxImageSize)
-        options.OnStatus("Размер данных слишком велик!");
+    // An image that does not fit the flash is never sent cut.
+    if (image.size() > MaxImageSize) {
+        c.Err << kImageTooLarge << " (" << image.size() << " байт, в контроллер помещается "
+              << MaxImageSize << ")\n";
+        return 1;
+    }
     const TSessionResult r = ProgramController(options, image.data(), image.size());
     return r.Succeeded ? 0 : ExchangeFailed(c, r);
 }
@@ -584,7 +597,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         err << "tralcon-cli: " << e.what() << " (see --help)\n";
         return 2;
     } catch (const std::exception& e) {
-        err << e.what() << "\n";
+        err << UserMessage(e) << "\n";
         return 1;
     }
 }

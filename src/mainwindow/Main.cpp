@@ -141,8 +141,10 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
 }
 
 TMainForm::~TMainForm() {
-    // Written once, at the end; a failure to write is not reported.
-    SaveRecentFiles();
+    // Written on closing, where a failure is reported; a window destroyed
+    // without closing writes them here.
+    if (!FSettingsSaved)
+        SaveRecentFiles(false);
     FInplace->Close();
 }
 
@@ -235,8 +237,8 @@ void TMainForm::FormCreate() {
         FNewProjectMode = true;
     } catch (const std::exception& e) {
         FStartupFailed = true;
-        FDialogs->ShowMessage(this, QStringLiteral("Ошибка"), QString::fromUtf8(e.what()),
-                              QMessageBox::Critical);
+        FDialogs->ShowMessage(this, QStringLiteral("Ошибка"),
+                              QString::fromStdString(UserMessage(e)), QMessageBox::Critical);
     }
 }
 
@@ -250,6 +252,8 @@ void TMainForm::NewProject() {
     FScheme->ClearScheme();
     FOpenFileName.clear();
     FSaveFileName.clear();
+    FFileStamp = {};
+    FFileLock.Release();
     ResetEditors();
 }
 
@@ -558,7 +562,7 @@ void TMainForm::ShowRefusal(QWidget* control, const QString& text) {
 }
 
 void TMainForm::ShowException(const std::exception& e) {
-    FDialogs->ShowException(this, QString::fromUtf8(e.what()));
+    FDialogs->ShowException(this, QString::fromStdString(UserMessage(e)));
 }
 
 } // namespace tralcon

@@ -7,6 +7,7 @@
 #include "mainwindow/MainPage.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/UndoSnapshots.h"
+#include "platform/FileIO.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -92,7 +93,7 @@ class TMainForm : public QMainWindow, private TPageContext {
     // threw: a failure here ends the program.
     void OpenCommandLineProject();
     void AddRecentFile(const std::optional<QString>& path);
-    void SaveRecentFiles();
+    void SaveRecentFiles(bool report);
     // Save and Save As; false when nothing was written (cancelled or failed).
     bool SaveProjectCmd();
     bool SaveProjectAsCmd();
@@ -242,6 +243,11 @@ class TMainForm : public QMainWindow, private TPageContext {
     void actOpenExecute();
     void actExportExecute();
     void actPrintExecute();
+    void TrackProjectFile(const QString& path, bool warnIfOpenElsewhere);
+    bool MaySaveOver(const QString& path);
+    TPassportPictures PicturesMadeNow(const TPassportPictures& pictures) const;
+    QString BuildPassportInBackground(const std::string& path, const TPassportPictures& pictures,
+                                      TPassportOptions options, bool* cancelled);
     void actPlusExecute();
     void actMinusExecute();
     void actHelpExecute();
@@ -285,8 +291,14 @@ class TMainForm : public QMainWindow, private TPageContext {
     bool FArgInCaption = false;
 
     // The file names the dialogs keep between uses.
-    QString FOpenFileName;   // OpenProjectDialog
-    QString FSaveFileName;   // SaveProjectDialog: the project's file
+    QString FOpenFileName; // OpenProjectDialog
+    QString FSaveFileName; // SaveProjectDialog: the project's file
+    // The project's file as it was when opened or last saved here, and the
+    // lock that tells other windows of the program that it is open.
+    TFileStamp FFileStamp;
+    TFileLock FFileLock;
+    bool FSettingsSaved = false;
+    bool FSettingsErrorShown = false;
     QString FExportFileName; // SaveDialog of the flash export
     QString FReportFileName; // ExportReportDialog
 

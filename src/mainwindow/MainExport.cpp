@@ -19,7 +19,12 @@
 #include "viewer/ChmViewer.h"
 
 #include <QAction>
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QProgressDialog>
+
+#include <atomic>
+#include <thread>
 
 namespace tralcon {
 
@@ -72,7 +77,20 @@ void TMainForm::ProgramController(const TController* controller) {
     const std::vector<TBytes> images = BuildImages();
     if (!CheckBeforeSending(images, QStringLiteral("программировать контроллер")))
         return;
-    library.ExportData(images[static_cast<std::size_t>(index)]);
+    // Whatever was answered to the check: a program cut at the end of the
+    // flash never goes to the street.
+    const TBytes& image = images[static_cast<std::size_t>(index)];
+    if (image.size() > kMaxProgrammedImageSize) {
+        FDialogs->ShowMessage(this, QStringLiteral("Ошибка"),
+                              QStringLiteral("Размер данных слишком велик! Образ контроллера %1 "
+                                             "занимает %2 байт, а в контроллер помещается %3.")
+                                  .arg(index + 1)
+                                  .arg(image.size())
+                                  .arg(kMaxProgrammedImageSize),
+                              QMessageBox::Critical);
+        return;
+    }
+    library.ExportData(image);
 }
 
 std::vector<TBytes> TMainForm::BuildImages() const {
@@ -173,6 +191,65 @@ void TMainForm::CompareController(const TController* controller) {
                           QString::fromStdString(ComparisonReport(result)), icon);
 }
 
+// The pictures are drawn here, on the window's thread (the scheme window
+// draws them); the builder running elsewhere only hands them on.
+TPassportPictures TMainForm::PicturesMadeNow(const TPassportPictures& pictures) const {
+    auto made = [](const std::function<std::string(int)>& f, int count) {
+        std::vector<std::string> all;
+        for (int i = 0; f && i < count; ++i)
+            all.push_back(f(i));
+        return std::function<std::string(int)>([all](int i) {
+            return i >= 0 && std::size_t(i) < all.size() ? all[std::size_t(i)] : std::string();
+        });
+    };
+    TPassportPictures ready;
+    if (pictures.Scheme)
+        ready.Scheme = [scheme = pictures.Scheme()] { return scheme; };
+    ready.Phase = made(pictures.Phase, FProject->PhaseCount());
+    ready.Cycle = made(pictures.Cycle, FProject->CycleList().Count());
+    return ready;
+}
+
+// The help compiler may take a while, or hang: the build runs off the
+// window's thread behind a modal progress window whose "Отмена" stops it
+// (the builder kills the compiler at its time limit too). The window stays
+// alive and the project cannot change meanwhile. The failure's text, or
+// empty; *cancelled when the engineer cancelled.
+QString TMainForm::BuildPassportInBackground(const std::string& path,
+                                             const TPassportPictures& pictures,
+                                             TPassportOptions options, bool* cancelled) {
+    std::atomic<bool> cancel{false};
+    options.Cancelled = [&cancel] { return cancel.load(); };
+    QProgressDialog progress(QStringLiteral("Создание отчета: работает компилятор справки…"),
+                             QStringLiteral("Отмена"), 0, 0, this);
+    progress.setWindowTitle(QStringLiteral("Печать"));
+    progress.setWindowModality(Qt::ApplicationModal);
+    progress.setMinimumDuration(0);
+    progress.setAutoClose(false);
+    progress.setAutoReset(false);
+    connect(&progress, &QProgressDialog::canceled, this, [&cancel] { cancel = true; });
+    QEventLoop loop;
+    std::string failure;
+    bool wasCancelled = false;
+    std::thread worker([&] {
+        try {
+            BuildPassport(*FProject, path, pictures, options);
+        } catch (const EPassportCancelled&) {
+            wasCancelled = true;
+        } catch (const std::exception& e) {
+            failure = UserMessage(e);
+        }
+        QMetaObject::invokeMethod(
+            &loop, [&loop] { loop.quit(); }, Qt::QueuedConnection);
+    });
+    progress.show();
+    loop.exec();
+    worker.join();
+    progress.hide();
+    *cancelled = wasCancelled;
+    return QString::fromStdString(failure);
+}
+
 // The passport: built into the chosen file and opened in the viewer.
 void TMainForm::actPrintExecute() {
     static const TFileDialogSpec spec{QStringLiteral("Сохранение отчета"),
@@ -200,14 +277,15 @@ void TMainForm::actPrintExecute() {
         pictures.Phase = [this](int i) { return FScheme->PhaseImage(i); };
         pictures.Cycle = [this](int i) { return TimingDiagramPng(*FProject, i); };
     }
+    bool cancelled = false;
+    const QString failure = BuildPassportInBackground(
+        chosen->toStdString(), PicturesMadeNow(pictures), options, &cancelled);
+    if (cancelled) {
+        repaint();
+        return;
+    }
     // A failed build names its reason; an old passport at the path is not
     // shown as if it were the new one.
-    QString failure;
-    try {
-        BuildPassport(*FProject, chosen->toStdString(), pictures, options);
-    } catch (const EUserError& e) {
-        failure = QString::fromUtf8(e.what());
-    }
     QString error;
     if (failure.isEmpty() && QFileInfo(*chosen).isFile()) {
         const bool shown = FEnv.ShowPassport

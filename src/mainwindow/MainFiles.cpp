@@ -89,6 +89,7 @@ bool TMainForm::OpenProject(const QString& path) {
     SwapInProject(std::move(loaded));
     FOpenFileName = path;
     FSaveFileName = path;
+    TrackProjectFile(path, true);
     FReportFileName.clear();
     FArgInCaption = false;
     ResetEditors();
@@ -104,6 +105,7 @@ void TMainForm::OpenCommandLineProject() {
         SwapInProject(FFiles->Load(FEnv.Args.front(), *FConfig));
         FOpenFileName = path;
         FSaveFileName = path;
+        TrackProjectFile(path, true);
         ResetEditors();
         UpdateCaption();
         SetModified(false);
@@ -153,7 +155,8 @@ QStringList TMainForm::RecentFiles() const {
     return paths;
 }
 
-void TMainForm::SaveRecentFiles() {
+void TMainForm::SaveRecentFiles(bool report) {
+    FSettingsSaved = true;
     const QStringList paths = RecentFiles();
     if (paths.isEmpty() || FEnv.SettingsPath.empty())
         return;
@@ -162,8 +165,18 @@ void TMainForm::SaveRecentFiles() {
         newestFirst.push_back(p.toStdString());
     std::string error;
     // The settings file lies beside the program only where that can be
-    // written, so this never writes to a read-only program folder.
-    ::tralcon::SaveRecentFiles(FEnv.SettingsPath, newestFirst, &error);
+    // written, so this never writes to a read-only program folder. A file
+    // that cannot be written (a read-only home) is said once.
+    if (!::tralcon::SaveRecentFiles(FEnv.SettingsPath, newestFirst, &error) && report &&
+        !FSettingsErrorShown) {
+        FSettingsErrorShown = true;
+        FDialogs->ShowMessage(
+            this, QStringLiteral("Ошибка"),
+            QStringLiteral("Не удалось сохранить настройки (список последних "
+                           "файлов) в файле %1: %2")
+                .arg(QString::fromStdString(FEnv.SettingsPath), QString::fromStdString(error)),
+            QMessageBox::Warning);
+    }
 }
 
 bool TMainForm::SaveProjectCmd() {
@@ -171,8 +184,11 @@ bool TMainForm::SaveProjectCmd() {
         return false;
     if (FSaveFileName.isEmpty())
         return SaveProjectAsCmd();
+    if (!MaySaveOver(FSaveFileName))
+        return false;
     if (!Guard([this] { FFiles->Save(FSaveFileName.toStdString(), *FProject, FScheme->Scheme()); }))
         return false;
+    TrackProjectFile(FSaveFileName, false);
     SetModified(false);
     return true;
 }
@@ -193,11 +209,13 @@ bool TMainForm::SaveProjectAsCmd() {
     }
     // A failed write leaves the project's file name where it was, so the
     // next Save does not go silently to a file that was never written.
-    if (!Guard([&] { FFiles->Save(name->toStdString(), *FProject, FScheme->Scheme()); })) {
+    if ((*name == previous && !MaySaveOver(*name)) ||
+        !Guard([&] { FFiles->Save(name->toStdString(), *FProject, FScheme->Scheme()); })) {
         FSaveFileName = preset ? QString() : previous;
         return false;
     }
     FSaveFileName = *name;
+    TrackProjectFile(*name, false);
     FOpenFileName = *name;
     UpdateCaption();
     SetModified(false);
@@ -205,16 +223,44 @@ bool TMainForm::SaveProjectAsCmd() {
     return true;
 }
 
+// Remembers the file as it is now, and holds it against other windows of the
+// program; one that already holds it makes this one warn.
+void TMainForm::TrackProjectFile(const QString& path, bool warnIfOpenElsewhere) {
+    const std::string file = path.toStdString();
+    FFileStamp = FileStampOf(file);
+    if (!FFileLock.Take(file) && warnIfOpenElsewhere)
+        FDialogs->ShowMessage(
+            this, QStringLiteral("Предупреждение"),
+            QStringLiteral("Файл %1 уже открыт в другом окне программы.\n\nИзменения, "
+                           "сохраненные в одном окне, будут заменены сохранением в другом.")
+                .arg(path),
+            QMessageBox::Warning);
+}
+
+// Saving over the project's own file: only after asking when something else
+// (another program, another window) has changed or removed it since it was
+// opened or last saved here.
+bool TMainForm::MaySaveOver(const QString& path) {
+    if (!FFileStamp.Exists || FileStampOf(path.toStdString()) == FFileStamp)
+        return true;
+    return FDialogs->ConfirmReplaceChangedFile(
+        this, QStringLiteral("Файл %1 изменен на диске после того, как был открыт или сохранен "
+                             "здесь (другой программой или в другом окне).\n\nЗаменить его "
+                             "этим проектом? Изменения, сделанные там, будут потеряны.")
+                  .arg(path));
+}
+
 void TMainForm::closeEvent(QCloseEvent* e) {
-    if (FStartupFailed || !FProject || !FModified) {
-        e->accept();
-        return;
-    }
     // Closing asks; a cancelled or failed save keeps the window and the work.
-    if (ConfirmDiscard())
+    if (FStartupFailed || !FProject || !FModified || ConfirmDiscard()) {
         e->accept();
-    else
+        // The settings are written while the window can still say that they
+        // could not be.
+        if (!FStartupFailed)
+            SaveRecentFiles(true);
+    } else {
         e->ignore();
+    }
 }
 
 } // namespace tralcon

@@ -62,6 +62,17 @@ bool TMainDialogs::ConfirmDespiteErrors(QWidget* parent, const QString& text) {
     return box.clickedButton() == go;
 }
 
+bool TMainDialogs::ConfirmReplaceChangedFile(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, qApp->property("applicationTitle").toString(), text,
+                    QMessageBox::NoButton, parent);
+    QPushButton* replace = box.addButton(QStringLiteral("Заменить"), QMessageBox::AcceptRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
+}
+
 namespace {
 
 std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSpec& spec,

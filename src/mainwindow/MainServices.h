@@ -47,6 +47,9 @@ class TMainDialogs {
     // The signal program check found errors: go on all the same? Cancel is
     // the default answer.
     virtual bool ConfirmDespiteErrors(QWidget* parent, const QString& text);
+    // The file to be saved over was changed on disk by someone else: replace
+    // it all the same? Cancel is the default answer.
+    virtual bool ConfirmReplaceChangedFile(QWidget* parent, const QString& text);
     // The chosen file, or none when the dialog was cancelled.
     virtual std::optional<QString> OpenFileName(QWidget* parent, const TFileDialogSpec& spec,
                                                 const QString& current);

@@ -1,5 +1,6 @@
 #include "model/Errors.h"
 
+#include <new>
 #include <string_view>
 
 namespace tralcon {
@@ -13,6 +14,14 @@ std::string Substitute(std::string_view pattern, std::string_view spec, const st
     return out;
 }
 } // namespace
+
+std::string UserMessage(const std::exception& e) {
+    if (dynamic_cast<const std::bad_alloc*>(&e))
+        return "Недостаточно памяти для этой операции";
+    if (dynamic_cast<const std::length_error*>(&e))
+        return "Недостаточно памяти для этой операции (слишком большие данные)";
+    return e.what();
+}
 
 std::string Format(const char* pattern, const std::string& arg) {
     return Substitute(pattern, "%s", arg);

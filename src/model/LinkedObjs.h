@@ -4,6 +4,7 @@
 // The count tells whether an object may be deleted: nothing may point at a
 // freed object.
 
+#include "model/NameText.h"
 #include "model/SafeLists.h"
 
 #include <array>
@@ -66,7 +67,7 @@ class TLinkedObject {
 
     int RefCount() const { return FRefCount; }
     const std::string& Name() const { return FName; }
-    void SetName(std::string name) { FName = std::move(name); }
+    void SetName(std::string name) { FName = WithoutControlCharacters(std::move(name)); }
     bool HasItems() const { return FHasItems; }
 
     // Whether an item may be added after position index.

@@ -217,7 +217,9 @@ class TProject {
     // ---- Project settings and call phases ----------------------------------
 
     const std::string& ProjectName() const { return FProjectName; }
-    void SetProjectName(std::string name) { FProjectName = std::move(name); }
+    void SetProjectName(std::string name) {
+        FProjectName = WithoutControlCharacters(std::move(name));
+    }
     std::uint8_t SystemID() const { return FSystemID; }
     void SetSystemID(std::uint8_t v) { FSystemID = v; }
     std::uint8_t AllRedTime() const { return FAllRedTime; }

@@ -1,12 +1,15 @@
 #include "passport/PassportBuilder.h"
 
 #include "model/Errors.h"
+#include "model/NameText.h"
 #include "model/Project.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1251.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
+#include "viewer/ChmArchive.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <random>
@@ -47,6 +50,30 @@ bool SameText(const std::string& a, const char* b) {
             return false;
     }
     return true;
+}
+
+// Help files compare names without regard to letter case.
+std::string Folded(std::string s) {
+    for (char& c : s)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return s;
+}
+
+// The files the template's project lists under [FILES], as written there.
+std::vector<std::string> ListedTemplateFiles(const std::string& templateBytes) {
+    const std::vector<std::string> lines = SplitLines(templateBytes);
+    std::vector<std::string> files;
+    bool in = false;
+    for (const std::string& line : lines) {
+        if (!line.empty() && line[0] == '[') {
+            in = SameText(line, "[FILES]");
+            continue;
+        }
+        if (in && !line.empty())
+            files.push_back(line);
+    }
+    return files;
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -94,6 +121,42 @@ std::string Tail(const std::string& output) {
     return text;
 }
 
+// The name a listed file has inside the compiled file: a template file by
+// its path within the template folder, a generated one by its name.
+std::string StoredName(const std::string& listed, const std::string& templateDir,
+                       const std::string& workDir) {
+    for (const std::string& dir : {templateDir, workDir}) {
+        const std::string prefix = dir.empty() || dir.back() == '/' ? dir : dir + "/";
+        if (!prefix.empty() && listed.compare(0, prefix.size(), prefix) == 0)
+            return listed.substr(prefix.size());
+    }
+    return BaseName(listed);
+}
+
+// A compiler that exits 0 may still have written something else than the
+// help file (or one without the pages): open it as a help file and find
+// every page and script the project listed.
+void CheckCompiledFile(const std::string& compiled, const std::string& templateBytes,
+                       const std::string& templateDir, const std::string& workDir,
+                       const std::vector<std::string>& generated) {
+    const TChmArchive archive(compiled);
+    if (!archive.Valid())
+        throw EUserError("Компилятор справки создал файл, который не читается как справка (.chm)");
+    std::vector<std::string> have = archive.Files();
+    for (std::string& f : have)
+        f = Folded(f);
+    std::vector<std::string> expected = generated;
+    for (const std::string& line : ListedTemplateFiles(templateBytes))
+        if (IsRegularFile(JoinPath(templateDir, line)))
+            expected.push_back(JoinPath(templateDir, line));
+    for (const std::string& listed : expected) {
+        const std::string name = "/" + StoredName(listed, templateDir, workDir);
+        if (std::find(have.begin(), have.end(), Folded(name)) == have.end())
+            throw EUserError("Компилятор справки создал неполный файл: в нем нет " +
+                             name.substr(1));
+    }
+}
+
 } // namespace
 
 std::string PassportTemplateDir(const std::string& programDir) {
@@ -132,7 +195,7 @@ std::string HelpProjectText(const std::string& templateBytes, const std::string&
         if (SameText(line, "Compiled File="))
             put(line + compiledFile);
         else if (SameText(line, "Title="))
-            put(line + title);
+            put(line + WithoutControlCharacters(title)); // one line, whatever the name
         else
             put(line);
         files = SameText(line, "[FILES]");
@@ -204,7 +267,18 @@ void BuildPassport(const TProject& project, const std::string& outputPath,
     WriteFile(hhp, HelpProjectText(templateBytes, templateDir, compiled,
                                    ToCp1251(project.ProjectName()), generated));
 
-    const TProcessResult run = RunProcess(compiler, {hhp}, templateDir);
+    TProcessLimits limits;
+    limits.TimeLimit = options.CompilerTimeLimit;
+    limits.Cancelled = options.Cancelled;
+    const TProcessResult run = RunProcess(compiler, {hhp}, templateDir, limits);
+    if (run.Cancelled)
+        throw EPassportCancelled();
+    if (run.TimedOut)
+        throw EUserError(
+            "Компилятор справки не закончил работу за " +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::seconds>(limits.TimeLimit).count()) +
+            " с и остановлен");
     if (!run.Started)
         throw EUserError(Format("Компилятор справки %s не запускается", compiler) + ": " +
                          run.StartError);
@@ -220,6 +294,7 @@ void BuildPassport(const TProject& project, const std::string& outputPath,
         const std::string said = Tail(run.Output);
         throw EUserError(said.empty() ? text : text + ":\n" + said);
     }
+    CheckCompiledFile(compiled, templateBytes, templateDir, work.Path(), generated);
     WriteFile(outputPath, chm);
 }
 

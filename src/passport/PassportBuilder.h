@@ -6,6 +6,9 @@
 
 #include "passport/DataScript.h"
 
+#include "model/Errors.h"
+
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -30,6 +33,17 @@ struct TPassportOptions {
     std::string TemplateDir;             // the template folder itself
     std::string TempDir;                 // empty: the user's temporary folder
     std::function<TLocalDateTime()> Now; // empty: the clock
+    // The help compiler is killed when it runs longer (a hung compiler must
+    // not hold the program), or as soon as Cancelled says so.
+    std::chrono::milliseconds CompilerTimeLimit{60000};
+    std::function<bool()> Cancelled;
+};
+
+// Thrown when the caller cancelled the build: nothing was made, and there is
+// nothing to report beyond that.
+class EPassportCancelled : public EUserError {
+  public:
+    EPassportCancelled() : EUserError("Создание отчета отменено") {}
 };
 
 // The template folder: beside the program, else in the installed data folder.
@@ -51,9 +65,13 @@ std::string NewGuidText();
 
 // Builds the passport into outputPath. The work folder under the temporary
 // folder is removed afterwards, whatever happens; the output file appears
-// whole or not at all (an old one stays as it was on failure). EUserError
-// with the reason when no passport results: a missing template, a help
-// compiler that does not start or fails, a file that cannot be written.
+// whole or not at all (an old one stays as it was on failure), and only once
+// the compiled file has been opened as a help file holding every page and
+// data script it should. EUserError with the reason when no passport
+// results: a missing template, a help compiler that does not start, fails,
+// runs past its time limit or writes something else, a file that cannot be
+// written; EPassportCancelled when the caller cancelled. May run on any
+// thread: it reads the project and calls the picture functions.
 void BuildPassport(const TProject& project, const std::string& outputPath,
                    const TPassportPictures& pictures, const TPassportOptions& options);
 

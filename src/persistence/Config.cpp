@@ -70,8 +70,10 @@ TIntegerList ParseHexList(std::string_view value) {
 
 std::unique_ptr<TConfiguration> LoadConfiguration(const std::string& path) {
     const std::string name = BaseName(path);
-    if (!FileExists(path))
+    if (!PathExists(path))
         throw EUserError(Format(kNotFound, name));
+    if (!FileExists(path))
+        throw EUserError(NotAFileMessage(path));
     TIniFile ini;
     std::string error;
     if (!ini.Load(path, &error))
@@ -180,7 +182,7 @@ bool SaveRecentFiles(const std::string& iniPath, const std::vector<std::string>&
     TIniFile ini;
     if (!MakeDirs(DirName(iniPath))) {
         if (error)
-            *error = "cannot create the folder " + DirName(iniPath);
+            *error = "не удалось создать папку " + DirName(iniPath);
         return false;
     }
     if (!ini.Load(iniPath, error, true))

@@ -661,8 +661,10 @@ TLoadedProject LoadProjectFromBytes(const std::uint8_t* data, std::size_t size,
 
 TLoadedProject LoadProject(const std::string& path, const TConfiguration& config) {
     std::string bytes, error;
-    if (!FileExists(path))
+    if (!PathExists(path))
         throw EUserError(Format("Файл %s не найден", path));
+    if (!FileExists(path))
+        throw EUserError(NotAFileMessage(path));
     if (!ReadWholeFile(path, &bytes, &error))
         throw EUserError(Format("Не удалось прочитать файл %s", path) + ": " + error);
     return LoadProjectFromBytes(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),

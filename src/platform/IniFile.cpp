@@ -162,7 +162,9 @@ std::vector<std::string> TIniFile::FoldedSectionNames() const {
 bool TIniFile::Load(const std::string& path, std::string* error, bool mayBeMissing) {
     std::string bytes;
     if (!ReadWholeFile(path, &bytes, error)) {
-        if (mayBeMissing && !FileExists(path)) {
+        // Only a file that is not there at all counts as missing; a folder
+        // or a FIFO in its place is an error, never replaced on the next save.
+        if (mayBeMissing && !PathExists(path)) {
             *this = TIniFile();
             return true;
         }

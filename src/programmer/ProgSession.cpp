@@ -119,6 +119,13 @@ TSessionResult RunExchange(const TSessionOptions& options, TExchangeMode mode,
 
 TSessionResult ProgramController(const TSessionOptions& options, const std::uint8_t* image,
                                  std::size_t length) {
+    if (length > MaxImageSize) {
+        TSessionResult refused;
+        refused.Status = kImageTooLarge;
+        if (options.OnStatus)
+            options.OnStatus(refused.Status);
+        return refused;
+    }
     return RunExchange(options, TExchangeMode::Program,
                        [&](TProgrammer& p) { p.SetImage(image, length); });
 }

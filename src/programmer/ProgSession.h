@@ -84,7 +84,8 @@ struct TSessionResult {
     std::optional<TClockFields> Clock;
 };
 
-// Programs the image (at most 2048 bytes are taken) with verification.
+// Programs the image with verification; one longer than the flash
+// (2048 bytes) is refused without opening the port.
 TSessionResult ProgramController(const TSessionOptions& options, const std::uint8_t* image,
                                  std::size_t length);
 // Reads the whole flash (2048 bytes) into flash.

@@ -141,7 +141,9 @@ TProgrammer::TProgrammer(IProgrammerLink& link, IProgrammerClock& clock)
     : FLink(link), FClockSource(clock) {}
 
 bool TProgrammer::SetImage(const std::uint8_t* data, std::size_t length) {
-    const std::size_t taken = std::min(length, MaxImageSize);
+    // An image that does not fit is refused whole: its first 2048 bytes
+    // would program a controller with a program cut off in the middle.
+    const std::size_t taken = length <= MaxImageSize ? length : 0;
     FImage.fill(0);
     if (taken > 0)
         std::memcpy(FImage.data(), data, taken);

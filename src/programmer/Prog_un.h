@@ -23,6 +23,8 @@ inline constexpr std::uint8_t SyncByte = 0xD3;
 inline constexpr std::size_t BlockSize = 16;
 inline constexpr std::size_t MaxBlockCount = 128;
 inline constexpr std::size_t MaxImageSize = BlockSize * MaxBlockCount;
+// Said for an image that does not fit the flash.
+inline constexpr const char* kImageTooLarge = "Размер данных слишком велик!";
 inline constexpr std::size_t ReceiveBufferSize = 304;
 inline constexpr std::size_t MaxFrameData = 18;
 // A buffer holding more unconsumed bytes than this is given up on.
@@ -137,9 +139,9 @@ class TProgrammer {
     std::function<void(bool running)> OnRunningChanged;
     TDateTimeFormat DateTimeFormat;
 
-    // The image to program: at most MaxImageSize bytes are taken, the block
-    // count covers them, the last block padded with zeros. False when the
-    // data was longer and got cut.
+    // The image to program: the block count covers it, the last block
+    // padded with zeros. An image longer than MaxImageSize is refused: false,
+    // and nothing to program.
     bool SetImage(const std::uint8_t* data, std::size_t length);
     // Block count for reading (the whole flash unless told otherwise).
     void SetBlockCount(int count);

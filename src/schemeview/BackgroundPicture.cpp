@@ -1,11 +1,11 @@
 #include "schemeview/BackgroundPicture.h"
 
+#include "platform/FileIO.h"
 #include "scheme/SchemeGif.h"
 #include "scheme/SchemeJpeg.h"
 #include "schemeview/SchemeRender.h"
 
 #include <QBuffer>
-#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -114,17 +114,14 @@ std::string MakeBackgroundPicture(const std::string& bytes, const QString& name)
 
 std::string LoadBackgroundPicture(const QString& path) {
     const QString name = QFileInfo(path).fileName();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        Fail(name, file.errorString());
     // No picture worth a background is this large; a bigger file is not
-    // read into memory at all.
-    constexpr qint64 kMaxFileBytes = 256LL * 1024 * 1024;
-    if (file.size() > kMaxFileBytes)
-        Fail(name, QStringLiteral("файл слишком велик"));
-    const QByteArray data = file.readAll();
-    return MakeBackgroundPicture(
-        std::string(data.constData(), static_cast<std::size_t>(data.size())), name);
+    // read into memory at all. A FIFO or a device (/dev/zero) is refused
+    // before it is read, so it neither blocks nor floods the window.
+    constexpr std::size_t kMaxFileBytes = 256u * 1024 * 1024;
+    std::string data, error;
+    if (!ReadWholeFile(path.toStdString(), &data, &error, kMaxFileBytes))
+        Fail(name, QString::fromStdString(error));
+    return MakeBackgroundPicture(data, name);
 }
 
 QString BackgroundPictureFilter() {

@@ -27,7 +27,6 @@ namespace {
 
 const char* const kCaption = "Программатор НВТ-3М";
 const char* const kReady = "Готов к программированию";
-const char* const kTooLong = "Размер данных слишком велик!";
 
 const char* const kComPortKey = "ComPort";
 const char* const kBaudRateKey = "BaudRate";
@@ -272,8 +271,10 @@ void TForm1::PrepareExport(const std::uint8_t* data, std::int32_t length) {
     Button4->hide();
     Button1->setDefault(true);
     const std::size_t count = data != nullptr && length > 0 ? std::size_t(length) : 0;
+    // An image that does not fit is refused whole: the button stays off and
+    // the call returns "not done".
     if (!FProgrammer.SetImage(data, count))
-        Label4->setText(QString::fromUtf8(kTooLong));
+        Label4->setText(QString::fromUtf8(kImageTooLarge));
     // With nothing to write there is nothing to start.
     FHasImage = FProgrammer.BlockCount() > 0;
     Button1->setEnabled(FHasImage);
@@ -346,16 +347,28 @@ void TForm1::ComboBox1Change() {
 void TForm1::WriteSettings() {
     TIniFile ini;
     std::string error;
-    // A file that exists but cannot be read is not overwritten.
-    if (!ini.Load(FSettingsPath, &error, true))
+    // A file that exists but cannot be read is not overwritten; either
+    // failure shows in the status line, once a window.
+    auto report = [&] {
+        if (FSettingsErrorShown)
+            return;
+        FSettingsErrorShown = true;
+        Label4->setText(
+            QStringLiteral("Настройки не сохранены в файле %1: %2")
+                .arg(QString::fromStdString(FSettingsPath), QString::fromStdString(error)));
+    };
+    if (!ini.Load(FSettingsPath, &error, true)) {
+        report();
         return;
+    }
     const char* section = serlink::kSettingsSection;
     ini.WriteInteger(section, kComPortKey, ComboBox1->currentIndex());
     ini.WriteString(section, serlink::kPortKey, ComboBox1->currentText().trimmed().toStdString());
     ini.WriteInteger(section, kBaudRateKey, vxIntEdit1->Value());
     ini.WriteInteger(section, kParityKey, ComboBox2->currentIndex());
     MakeDirs(DirName(FSettingsPath));
-    ini.Save(FSettingsPath, &error);
+    if (!ini.Save(FSettingsPath, &error))
+        report();
 }
 
 void TForm1::ApplyPortSettings() {

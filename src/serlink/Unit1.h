@@ -124,6 +124,7 @@ class TForm1 : public QDialog, private IProgrammerClock {
     TProgrammer FProgrammer;
     QTimer* FEndDelay;
     bool FActivated = false;
+    bool FSettingsErrorShown = false;
     bool FServiceUnlocked = false;
     bool FHasImage = false;
     bool FClosing = false;

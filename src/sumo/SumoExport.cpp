@@ -18,8 +18,10 @@ namespace {
 // SUMO's identifiers hold no blanks or XML specials.
 std::string Identifier(const std::string& name) {
     std::string out;
+    // Control characters are no XML at all.
     for (unsigned char c : name)
-        out += c == ' ' || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' || c == '|'
+        out += c <= ' ' || c == 0x7F || c == '&' || c == '<' || c == '>' || c == '"' || c == '\'' ||
+                       c == '|'
                    ? '_'
                    : static_cast<char>(c);
     return out.empty() ? "_" : out;

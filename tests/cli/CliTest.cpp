@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <sstream>
 
 namespace tralcon::cli {
@@ -155,6 +157,32 @@ TEST_F(CliProject, BadInputGivesTheMessageAndAFailureStatus) {
     CliRun other = Cli({"--config", File("other.cfg"), "info", File("a.NVT")});
     EXPECT_EQ(other.Status, 1);
     EXPECT_EQ(other.Err, "Model not found\n");
+}
+
+// A FIFO, a folder or a device named where a file belongs is refused at
+// once, in Russian: never a hang on the open, never an endless read.
+TEST_F(CliProject, ThingsThatAreNoFileAreRefusedAtOnce) {
+    ASSERT_EQ(::mkfifo(File("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(Cli({"new", "-o", File("a.NVT")}).Status, 0);
+    struct Case {
+        std::vector<std::string> Args;
+        int Status;
+        std::string Says;
+    };
+    const std::vector<Case> cases = {
+        {{"info", File("pipe")}, 1, File("pipe") + " не является файлом"},
+        {{"info", Dir.Path()}, 1, Dir.Path() + " не является файлом"},
+        {{"info", "/dev/zero"}, 1, "/dev/zero не является файлом"},
+        {{"dump", File("pipe")}, 2, "не является файлом"},
+        {{"dump", "/dev/zero"}, 2, "не является файлом"},
+        {{"compare", File("a.NVT"), "--image", File("pipe")}, 2, "не является файлом"},
+        {{"--config", File("pipe"), "models"}, 2, "не является файлом"},
+    };
+    for (const Case& c : cases) {
+        CliRun r = Cli(c.Args);
+        EXPECT_EQ(r.Status, c.Status) << c.Args[0] << " " << c.Args[1];
+        EXPECT_NE(r.Err.find(c.Says), std::string::npos) << r.Err;
+    }
 }
 
 } // namespace

@@ -66,6 +66,17 @@ class TFakeDialogs : public TMainDialogs {
         ConfirmAnswers.pop_front();
         return a;
     }
+    // Saving over a file changed on disk is cancelled unless told otherwise.
+    std::deque<bool> ReplaceAnswers;
+    QStringList ReplaceQuestions;
+    bool ConfirmReplaceChangedFile(QWidget*, const QString& text) override {
+        ReplaceQuestions << text;
+        if (ReplaceAnswers.empty())
+            return false;
+        const bool a = ReplaceAnswers.front();
+        ReplaceAnswers.pop_front();
+        return a;
+    }
     std::optional<QString> OpenFileName(QWidget*, const TFileDialogSpec&, const QString&) override {
         return Take(OpenAnswers);
     }

@@ -3,6 +3,9 @@
 
 #include "GuiTestUtil.h"
 
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <filesystem>
@@ -42,6 +45,7 @@ class TPassportCommandTest : public QObject {
     void buildsAndOpensThePassport();
     void dialogNameRules();
     void failureSaysReportNotCreated();
+    void hungCompilerCanBeCancelled();
 };
 
 void TPassportCommandTest::buildsAndOpensThePassport() {
@@ -90,6 +94,44 @@ void TPassportCommandTest::failureSaysReportNotCreated() {
     QVERIFY(w.Shown.isEmpty());
     QCOMPARE(ReadBytes(out.toStdString()), std::string("old passport"));
     QVERIFY(w.Fx.Dialogs.Exceptions.isEmpty());
+}
+
+// A help compiler that hangs does not freeze the window: the build runs
+// behind a progress window whose "Отмена" kills the compiler, with nothing
+// reported as made and nothing left at the output path.
+void TPassportCommandTest::hungCompilerCanBeCancelled() {
+    TPassportWindow w(std::string(TRALCON_BIN_DIR) + "/" + kPassportTemplateFolder);
+    const std::string pidFile = w.Fx.Dir.File("compiler.pid");
+    const std::string hhc = w.Fx.Dir.File(std::string(kPassportTemplateFolder) + "/hhc");
+    WriteBytes(hhc, "#!/bin/sh\nsleep 120 &\necho $! > '" + pidFile + "'\nwait\n");
+    fs::permissions(hhc, fs::perms::owner_all);
+    const QString out = QString::fromStdString(w.Fx.Dir.File("a.chm"));
+    w.Fx.Dialogs.SaveAnswers.push_back(out);
+    // The progress window is found and cancelled once the compiler runs.
+    QString label;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto* progress = qobject_cast<QProgressDialog*>(QApplication::activeModalWidget());
+        if (progress == nullptr || !fs::exists(pidFile))
+            return;
+        label = progress->labelText();
+        QPushButton* cancel = progress->findChild<QPushButton*>();
+        QVERIFY(cancel != nullptr);
+        QCOMPARE(cancel->text(), QStringLiteral("Отмена"));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        poll.stop();
+    });
+    poll.start();
+    w.Fx.Form->actPrint->trigger();
+    QVERIFY2(label.contains(QStringLiteral("Создание отчета")), qPrintable(label));
+    QVERIFY(w.Fx.Dialogs.Messages.isEmpty());
+    QVERIFY(w.Shown.isEmpty());
+    QVERIFY(!fs::exists(out.toStdString()));
+    const int pid = std::stoi(ReadBytes(pidFile));
+    QTRY_VERIFY_WITH_TIMEOUT(!fs::exists("/proc/" + std::to_string(pid) + "/cmdline") ||
+                                 ReadBytes("/proc/" + std::to_string(pid) + "/cmdline").empty(),
+                             20000);
 }
 
 QTEST_MAIN(TPassportCommandTest)

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,6 +29,13 @@ bool IsGuid(const std::string& s) {
             return false;
     }
     return true;
+}
+
+// A process that is neither gone nor only a zombie waiting for its parent.
+bool ProcessRuns(int pid) {
+    const std::string stat = test::ReadBytes("/proc/" + std::to_string(pid) + "/stat");
+    const std::size_t close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
 }
 
 std::string ReplaceAll(std::string s, const std::string& from, const std::string& to) {
@@ -115,11 +124,24 @@ class PassportBuild : public ::testing::Test {
         fs::permissions(Template.File("hhc"), fs::perms::owner_all);
     }
 
+    // The template's real compiler (chmcmd behind it), after the log lines:
+    // a help file that opens and holds what was listed.
+    static std::string RealCompiler() {
+        const std::string hhc =
+            test::ReadBytes(std::string(TRALCON_SOURCE_DIR) + "/data/HtmlHelp.template/hhc");
+        return hhc.substr(hhc.find('\n') + 1);
+    }
+
+    std::chrono::milliseconds Limit{60000};
+    std::function<bool()> Cancel;
+
     TPassportOptions Options() const {
         TPassportOptions o;
         o.TemplateDir = Template.Path();
         o.TempDir = Temp.Path();
         o.Now = [] { return TLocalDateTime{2024, 1, 2, 3, 4, 5}; };
+        o.CompilerTimeLimit = Limit;
+        o.Cancelled = Cancel;
         return o;
     }
 
@@ -143,10 +165,10 @@ TEST_F(PassportBuild, ProjectListsTemplateFilesThenPicturesAndData) {
     P.AddCycle();
     ASSERT_EQ(P.CycleList().Count(), 2);
     Pictures.Cycle = [](int i) { return "PNG" + std::to_string(i); };
-    Compiler("printf 'ITSF' > \"$out\"");
+    Compiler(RealCompiler());
     const std::string out = Out.File("Cross.chm");
     ASSERT_EQ(Build(out), "");
-    EXPECT_EQ(test::ReadBytes(out), "ITSF");
+    EXPECT_EQ(test::ReadBytes(out).substr(0, 4), "ITSF");
     EXPECT_TRUE(TempIsEmpty()) << "the work folder stays behind";
 
     const std::string hhp = test::ReadBytes(Log.File("project.hhp"));
@@ -170,7 +192,7 @@ TEST_F(PassportBuild, ProjectListsTemplateFilesThenPicturesAndData) {
 }
 
 TEST_F(PassportBuild, NoPicturesWhenThereIsNoneToGive) {
-    Compiler("printf 'ITSF' > \"$out\"");
+    Compiler(RealCompiler());
     Pictures = {nullptr, [](int i) { return i == 1 ? kGif : std::string(); }, nullptr};
     ASSERT_EQ(Build(Out.File("a.chm")), "");
     const std::string hhp = test::ReadBytes(Log.File("project.hhp"));
@@ -200,12 +222,35 @@ TEST_F(PassportBuild, FaultsLeaveNoTraceAndSayWhy) {
          "(код 217)"},
         {"no chmcmd", [&] { Compiler("echo 'hhc: chmcmd not found' >&2; exit 127"); }, "a.chm",
          "Компилятор справки не нашел chmcmd (пакет fp-utils): hhc: chmcmd not found"},
-        {"output folder not there", [&] { Compiler("printf 'ITSF' > \"$out\""); }, "missing/a.chm",
+        {"output folder not there", [&] { Compiler(RealCompiler()); }, "missing/a.chm",
          "Не удалось записать файл"},
+        // Success claimed over something that is no help file, or one
+        // without the data the pages read.
+        {"garbage and status 0", [&] { Compiler("printf 'ITSF garbage' > \"$out\""); }, "a.chm",
+         "не читается как справка"},
+        {"a help file without the data script",
+         [&] { Compiler("sed -i '/General.js/d' \"$1\"\n" + RealCompiler()); }, "a.chm",
+         "неполный файл: в нем нет General.js"},
+        // A compiler that hangs is killed at the limit, with whatever it
+        // started (the shell's own child here).
+        {"a hung compiler",
+         [&] {
+             Limit = std::chrono::milliseconds(1000);
+             Compiler("sleep 60 & echo $! > '" + Log.File("child.pid") + "'; wait");
+         },
+         "a.chm", "Компилятор справки не закончил работу за 1 с и остановлен"},
+        {"cancelled",
+         [&] {
+             Cancel = [] { return true; };
+             Compiler("sleep 60");
+         },
+         "a.chm", "Создание отчета отменено"},
     };
     for (const Case& c : cases) {
         SetUp();
-        Compiler("printf 'ITSF' > \"$out\"");
+        Limit = std::chrono::milliseconds(60000);
+        Cancel = nullptr;
+        Compiler(RealCompiler());
         c.Arrange();
         test::WriteBytes(Out.File("a.chm"), "old passport");
         const std::string message = Build(Out.File(c.Output));
@@ -217,6 +262,11 @@ TEST_F(PassportBuild, FaultsLeaveNoTraceAndSayWhy) {
             files += e.is_regular_file();
         EXPECT_EQ(files, 1u) << c.Name << ": a temporary file beside the output";
     }
+    // The hung compiler's child went with it.
+    const std::string pid = test::ReadBytes(Log.File("child.pid"));
+    ASSERT_FALSE(pid.empty());
+    EXPECT_TRUE(test::Eventually([&] { return !ProcessRuns(std::stoi(pid)); }))
+        << "the compiler's child still runs";
 }
 
 // The real template and the real compiler, when the machine has chmcmd.

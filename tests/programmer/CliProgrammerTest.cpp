@@ -33,7 +33,9 @@ CliRun Cli(const std::vector<std::string>& args) {
     return {status, out.str(), err.str()};
 }
 
-TEST(CliProgrammer, ReadWritesTheFlashToAFile) {
+// A flash that holds no correct image is kept in the file for a look, but
+// the read is no success.
+TEST(CliProgrammer, ReadKeepsADamagedFlashButFails) {
     TempDir dir;
     sim::TSimOptions o = QuickSim();
     for (int i = 0; i < 2048; ++i)
@@ -41,9 +43,36 @@ TEST(CliProgrammer, ReadWritesTheFlashToAFile) {
     sim::TControllerSim sim(o);
     sim.Start();
     CliRun r = Cli({"read", "--port", sim.DevicePath(), "-o", dir.File("flash.bin")});
-    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Out, "Установка связи\nСвязь установлена\nИдет чтение\nЧтение закончено\n");
+    EXPECT_NE(r.Err.find("Прочитанный образ не прошел проверку (сохранен в " +
+                         dir.File("flash.bin") + "): Образ поврежден"),
+              std::string::npos)
+        << r.Err;
     EXPECT_EQ(ReadBytes(dir.File("flash.bin")), std::string(o.Flash.begin(), o.Flash.end()));
+}
+
+// A programmed image reads back whole, and a flipped byte in it (its
+// checksum no longer matching) is caught.
+TEST(CliProgrammer, ReadChecksTheImageItRead) {
+    TempDir dir;
+    const std::string sample = dir.File("sample.NVT");
+    ASSERT_EQ(Cli({"sample", "-o", sample}).Status, 0);
+    ASSERT_EQ(Cli({"image", sample, "--controller", "0", "-o", dir.File("image.bin")}).Status, 0);
+    const std::string image = ReadBytes(dir.File("image.bin"));
+    for (bool flip : {false, true}) {
+        SCOPED_TRACE(flip);
+        sim::TSimOptions o = QuickSim();
+        o.Flash.assign(image.begin(), image.end());
+        o.Flash.resize(2048, 0xFF);
+        if (flip)
+            o.Flash[20] ^= 0x01;
+        sim::TControllerSim sim(o);
+        sim.Start();
+        CliRun r = Cli({"read", "--port", sim.DevicePath(), "-o", dir.File("flash.bin")});
+        EXPECT_EQ(r.Status, flip ? 1 : 0) << r.Out << r.Err;
+        EXPECT_EQ(r.Out.find("контрольные суммы верны") != std::string::npos, !flip) << r.Out;
+    }
 }
 
 TEST(CliProgrammer, ClockReadAndSet) {

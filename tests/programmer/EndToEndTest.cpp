@@ -85,8 +85,22 @@ bool WaitFor(const std::function<bool()>& done) {
     return PumpUntil([] {}, done, 5s);
 }
 
+// An image longer than the flash is refused before anything is sent: its
+// first 2048 bytes would be a program cut off in the middle.
+TEST(EndToEnd, AnImageThatDoesNotFitIsNeverSent) {
+    TControllerSim sim(QuickSim());
+    sim.Start();
+    Outcome run = Program(sim, Image(2100, 1));
+    EXPECT_FALSE(run.Result.Succeeded);
+    EXPECT_EQ(run.Result.Status, "Размер данных слишком велик!");
+    EXPECT_TRUE(run.Has("Размер данных слишком велик!"));
+    EXPECT_EQ(sim.Stats().Requests, 0);
+    const auto flash = sim.Flash();
+    EXPECT_TRUE(std::all_of(flash.begin(), flash.end(), [](std::uint8_t b) { return b == 0xFF; }));
+}
+
 TEST(EndToEnd, ProgrammingWritesThenVerifiesEveryBlock) {
-    for (std::size_t size : {100u, 1024u, 2048u, 2100u}) {
+    for (std::size_t size : {100u, 1024u, 2048u}) {
         SCOPED_TRACE(size);
         TControllerSim sim(QuickSim());
         sim.Start();

@@ -192,11 +192,12 @@ TEST_F(ExchangeTest, ImageSizesGiveBlockCounts) {
         bool Whole;
     };
     for (Case c : {Case{100, 7, true}, Case{16, 1, true}, Case{17, 2, true}, Case{2048, 128, true},
-                   Case{2049, 128, false}, Case{1, 1, true}}) {
+                   Case{2049, 0, false}, Case{1, 1, true}}) {
         auto image = Image(c.Length);
         EXPECT_EQ(Prog.SetImage(image.data(), image.size()), c.Whole) << c.Length;
         EXPECT_EQ(Prog.BlockCount(), c.Blocks) << c.Length;
-        const std::size_t kept = std::min<std::size_t>(c.Length, 2048);
+        // Too long an image is refused whole, never programmed cut.
+        const std::size_t kept = c.Whole ? c.Length : 0;
         EXPECT_TRUE(std::equal(image.begin(), image.begin() + kept, Prog.Image().begin()));
         EXPECT_TRUE(std::all_of(Prog.Image().begin() + kept, Prog.Image().end(),
                                 [](std::uint8_t b) { return b == 0; }));

@@ -103,6 +103,7 @@ class EntryTest : public QObject {
   private slots:
     void ExportDataProgramsTheBlocks_data();
     void ExportDataProgramsTheBlocks();
+    void ExportDataRefusesAnImageThatDoesNotFit();
     void ClosingUntouchedReturnsNotDone();
     void PortThatDidNotOpenReturnsFour();
     void ImportDataReadsTheFlash();
@@ -118,7 +119,6 @@ void EntryTest::ExportDataProgramsTheBlocks_data() {
     QTest::newRow("100 bytes: 6 full blocks and one of 4") << 100 << 7 << ready;
     QTest::newRow("one block") << 16 << 1 << ready;
     QTest::newRow("2048 bytes") << 2048 << 128 << ready;
-    QTest::newRow("2049 bytes are cut") << 2049 << 128 << QString("Размер данных слишком велик!");
 }
 
 void EntryTest::ExportDataProgramsTheBlocks() {
@@ -152,6 +152,30 @@ void EntryTest::ExportDataProgramsTheBlocks() {
     QTRY_COMPARE(sim.Stats().Ends, 1);
     QCOMPARE(sim.Stats().BlocksWritten, blocks);
     QCOMPARE(sim.Stats().BlocksRead, blocks);
+}
+
+// An image longer than the flash is never programmed cut: the window says
+// why, offers no programming, and the call returns "not done".
+void EntryTest::ExportDataRefusesAnImageThatDoesNotFit() {
+    sim::TControllerSim sim(QuickSim());
+    sim.Start();
+    TSettings settings(sim.DevicePath());
+    const Bytes image = Image(2049, 1);
+    QString shown;
+    bool offered = true;
+    TModalDriver driver({
+        [&](QWidget& w) {
+            shown = StatusOf(w);
+            offered = ButtonOf(w, "Button1")->isEnabled();
+            return true;
+        },
+        Click("Button3"),
+    });
+    QCOMPARE(ExportData(image.data(), std::int32_t(image.size())), 3);
+    QVERIFY(!driver.TimedOut());
+    QCOMPARE(shown, QString("Размер данных слишком велик!"));
+    QVERIFY(!offered);
+    QCOMPARE(sim.Stats().BlocksWritten, 0);
 }
 
 void EntryTest::ClosingUntouchedReturnsNotDone() {

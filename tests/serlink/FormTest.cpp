@@ -540,8 +540,9 @@ void FormTest::SizeWarningSurvivesShowing() {
     TWindow w("", "BaudRate=9600\r\n");
     TForm1& f = w.Export(Image(2049, 1));
     QCOMPARE(Status(f), QString("Размер данных слишком велик!"));
-    QCOMPARE(f.BlockCount(), 128);
-    QCOMPARE(f.ProgressBar1->maximum(), 128);
+    // Refused whole: nothing to program, no button to press.
+    QCOMPARE(f.BlockCount(), 0);
+    QVERIFY(!f.Button1->isEnabled());
 
     TWindow exact("");
     TForm1& g = exact.Export(Image(2048, 1));

@@ -82,9 +82,18 @@ TEST(SerlinkLibrary, ProgramControllerProgramsAndReturnsDone) {
     EXPECT_NE(run.Settings().find("ComPort=0"), std::string::npos);
 
     // Again in the same process: the library starts from its initial state.
-    const Bytes second = Image(2049, 3);
+    const Bytes second = Image(2048, 3);
     EXPECT_EQ(ProgramController(second), 0);
     EXPECT_EQ(FlashOf(sim), ExpectedFlash(second));
+}
+
+// An image longer than the flash is "not done", the flash left as it was.
+TEST(SerlinkLibrary, AnImageThatDoesNotFitIsNotDone) {
+    sim::TControllerSim sim(QuickSim());
+    sim.Start();
+    TScriptedRun run(sim.DevicePath(), "program", 2000);
+    EXPECT_EQ(ProgramController(Image(2049, 3)), 3);
+    EXPECT_EQ(sim.Stats().BlocksWritten, 0);
 }
 
 TEST(SerlinkLibrary, UntouchedWindowReturnsNotDone) {
