@@ -5,6 +5,9 @@
 var Description = "", CreationDate = "", SystemID = 0;
 var ModelList = [], ControllerList = [], TrendGroupList = [], PhaseList = [], StepList = [];
 var CycleList = [], DayPlanList = [], WeekPlanList = [], YearPlan = [], ConflictList = [];
+// Figures.js: what the program computed, shown as it stands.
+var Title = {}, Options = {}, StartUp = {}, Check = {};
+var SignalFigures = [], StepInfo = [], CycleFigures = [], OutputKinds = [], CheckList = [];
 
 function Model(caption) { this.Caption = caption; this.Outputs = []; }
 function ModelOutput(colour) { this.Colour = colour; }
@@ -28,19 +31,29 @@ function WeekPlan(name) { this.Name = name; this.Items = []; }
 function WeekPlanItem(day, dayPlan) { this.Day = day; this.DayPlan = dayPlan; }
 function YearPlanItem(date, weekPlan) { this.Date = date; this.WeekPlan = weekPlan; }
 function Conflict(a, b) { this.A = a; this.B = b; }
+function SignalFigure(gb, y, lr, ry, lg) { this.Durations = [gb, y, lr, ry, lg]; }
+function StepFigure(section, text) { this.Section = section; this.Text = text; }
+function CycleFigure(name, total, transitions, calls, phases) {
+    this.Name = name; this.Total = total; this.Transitions = transitions; this.Calls = calls;
+    this.Phases = phases;
+}
+function CheckLine(level, text) { this.Level = level; this.Text = text; }
 
 var ClassNames = ["Транспортное", "Пешеходное", "Пешеходное ЗМ", "Стрелка", "Трамвай", "ТВП",
                   "Стрелка ЗМ"];
 var KindShort = ["Т", "П", "Пм", "С", "Tл", "Тв", "Тп", "", "ТВП", "См"];
-var SlotNames = ["красный", "желтый", "зеленый", "трамвай левый", "трамвай прямо",
-                 "трамвай правый", "трамвай нижний"];
-var ColourNames = ["красный", "желтый", "зеленый"];
 var StateNames = ["Зеленый", "Доп. зеленый", "Зеленый мигающий", "Желтый",
                   "Опережающий красный", "Красный", "Доп. красный", "Красный с желтым",
                   "Опережающий зеленый", "Все красные", "ЖМ", "ОС"];
 var StateShort = ["З", "З", "ЗМ", "Ж", "ОК", "К", "К", "КЖ", "ОЗ", "К", "ЖМ", "ОС"];
-var TimeStates = [2, 3, 4, 7, 8];
 var WeekDays = ["Пн", "Вт", "Ср", "Чт", "Пт", "Сб", "Вс"];
+
+var LampNames = ["красный", "желтый", "зеленый", "трамвай «налево»", "трамвай «прямо»",
+                 "трамвай «направо»", "трамвай, нижний сигнал"];
+var DurationHeads = ["Зеленый мигающий", "Желтый", "Опережающий красный", "Красный с желтым",
+                     "Опережающий зеленый"];
+var WeekDayNames = ["понедельник", "вторник", "среда", "четверг", "пятница", "суббота",
+                    "воскресенье"];
 
 function Esc(s) {
     return String(s).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;")
@@ -61,11 +74,15 @@ function SignalRows() {
     return rows;
 }
 
-function PhaseName(i) {
+function WorkingPhaseCount() {
     var working = 0;
     for (var r = 0; r < StepList.length; ++r)
         if (StepList[r] && StepList[r].Phase >= 0 && !StepList[r].IsCall) ++working;
-    return "Ф" + (i + 1) + (i >= working ? " (вызывная)" : "");
+    return working;
+}
+
+function PhaseName(i) {
+    return "Ф" + (i + 1) + (i >= WorkingPhaseCount() ? " (вызывная)" : "");
 }
 
 function CycleName(code) {
@@ -91,37 +108,65 @@ function Picture(file, alt) {
         "'&lt;span class=&quot;missing&quot;&gt;нет рисунка&lt;/span&gt;'\">";
 }
 
-function ObjectPart() {
-    var h = "<h1 id=\"object\">Паспорт светофорного объекта</h1>";
-    h += "<p class=\"sub\"><b>" + Esc(Description) + "</b></p>";
-    h += "<p class=\"sub\">Системный идентификатор: " + SystemID + "</p>";
-    h += "<p class=\"sub\">Дата составления: " + Esc(CreationDate) + "</p>";
+// Each part begins a sheet of its own, numbered "Лист N из M" once all
+// parts are known.
+var Sheets = [];
+function Sheet(id, title, body) {
+    Sheets.push({ Id: id, Title: title, Body: body });
+}
+
+function Seconds(v) {
+    return v > 0 ? v + " с" : "&mdash;";
+}
+
+// ---- the title sheet -------------------------------------------------------
+
+function SignatureBlock(caption) {
+    return "<div class=\"sign\"><p class=\"caption\">" + caption + "</p>" +
+        "<p class=\"line\">&nbsp;</p><p class=\"under\">должность</p>" +
+        "<p class=\"line\">&nbsp;</p><p class=\"under\">подпись, фамилия и инициалы</p>" +
+        "<p>«____» ________________ 20___ г.</p></div>";
+}
+
+function TitleSheet() {
+    var h = "<p class=\"org\">" + (Title.Organisation ? Esc(Title.Organisation) : "&nbsp;") + "</p>";
+    h += "<div class=\"signs\">" + SignatureBlock("СОГЛАСОВАНО") + SignatureBlock("УТВЕРЖДАЮ") +
+        "</div>";
+    h += "<h1 id=\"object\">ПАСПОРТ<br>светофорного объекта</h1>";
+    h += "<p class=\"sub name\">" + Esc(Description) + "</p>";
     h += "<div class=\"scheme\">" + Picture("Scheme.gif", "Схема перекрестка") +
         "<p>Схема светофорного объекта</p></div>";
+    h += Table(["", ""], [
+        ["Системный идентификатор", SystemID],
+        ["Программу составил", Title.Engineer ? Esc(Title.Engineer) : "&nbsp;"],
+        ["Редакция программы", Title.Revision ? Esc(Title.Revision) : "&nbsp;"],
+        ["Файл проекта", Title.SourceFile ? Esc(Title.SourceFile) : "не сохранен"],
+        ["Паспорт составлен", Esc(CreationDate)]
+    ], "fields");
     return h;
 }
 
-function ControllersPart(rows) {
-    var h = "<h2 id=\"controllers\">Контроллеры и выходы</h2>";
-    for (var c = 0; c < ControllerList.length; ++c) {
-        var ctl = ControllerList[c];
-        if (!ctl) continue;
-        var model = ModelList[ctl.Model];
-        h += "<h3>Контроллер " + (c + 1) + ": " + Esc(model ? model.Caption : "?") + ", " +
-            (ctl.IsLed ? "светодиодные" : "ламповые") + " светофоры</h3>";
-        var lines = [];
-        var count = model ? model.Outputs.length : ctl.Outputs.length;
-        for (var o = 0; o < count; ++o) {
-            var out = ctl.Outputs[o];
-            var colour = model && model.Outputs[o] ? ColourNames[model.Outputs[o].Colour] : "";
-            var group = out ? TrendGroupList[out.Group] : null;
-            lines.push([o + 1, colour,
-                        out ? (out.Group + 1) + " " + (group ? ClassNames[group.ClassCode] : "")
-                            : "&mdash;",
-                        out ? SlotNames[out.Slot] : ""]);
-        }
-        h += Table(["Выход", "Цвет", "Направление", "Лампа"], lines);
-    }
+// ---- general facts ----------------------------------------------------------
+
+function Yes(v) { return v ? "да" : "нет"; }
+
+function GeneralSheet() {
+    var h = "<h3>Режимы работы</h3>";
+    var lines = [
+        ["Вызывные фазы (ТВП)", Options.CallPhases ? "есть" : "нет"],
+        ["Быстрый запуск (из «Все красные» в Ф1 без промтактов)", Yes(Options.QuickStart)],
+        ["Быстрый переход в ТВП (не дожидаясь конца цикла)", Yes(Options.QuickCall)],
+        ["Красный мигающий при ожидании", Yes(Options.RedBlink)]
+    ];
+    h += Table(["Режим", "Включен"], lines, "fields");
+    h += "<h3>Включение контроллера</h3>";
+    var start = [["Желтое мигание", Seconds(StartUp.YellowFlash)],
+                 ["Все красные", Seconds(StartUp.AllRed)]];
+    start.push(["Промежуточные такты к Ф1",
+                Options.QuickStart ? "нет (быстрый запуск)" : Seconds(StartUp.Steps)]);
+    start.push(["Затем", "рабочий цикл по плану с Ф1"]);
+    h += Table(["Шаг", "Длительность"], start, "fields");
+    h += "<p>Время «Все красные»: " + Seconds(StartUp.AllRed) + ".</p>";
     return h;
 }
 
@@ -129,29 +174,68 @@ function OutputText(o) {
     return (ControllerList.length > 1 ? (o.Controller + 1) + "-" : "") + (o.Output + 1);
 }
 
-function DirectionsPart(rows) {
-    var h = "<h2 id=\"directions\" class=\"part\">Направления</h2>";
+function ControllersSheet() {
+    var h = "";
+    for (var c = 0; c < ControllerList.length; ++c) {
+        var ctl = ControllerList[c];
+        if (!ctl) continue;
+        var model = ModelList[ctl.Model];
+        var kinds = OutputKinds[c] || [];
+        h += "<h3>Контроллер " + (c + 1) + ": " + Esc(model ? model.Caption : "?") + ", " +
+            (ctl.IsLed ? "светодиодные" : "ламповые") + " светофоры</h3>";
+        var lines = [];
+        var count = model ? model.Outputs.length : ctl.Outputs.length;
+        for (var o = 0; o < count; ++o) {
+            var out = ctl.Outputs[o];
+            var group = out ? TrendGroupList[out.Group] : null;
+            lines.push([o + 1, kinds[o] || "",
+                        out ? (out.Group + 1) + " " + (group ? ClassNames[group.ClassCode] : "")
+                            : "&mdash;",
+                        out ? LampNames[out.Slot] : "&mdash;"]);
+        }
+        h += Table(["Выход", "Тип выхода", "Направление", "Лампа"], lines);
+    }
+    return h;
+}
+
+// ---- directions: the durations the transitions give each state ---------------
+
+function DirectionsSheet(rows) {
+    var head = ["Сигнал", "Тип", "Выходы"];
+    for (var k = 0; k < DurationHeads.length; ++k) head.push(DurationHeads[k] + ", с");
+    head.push("Контроль");
     var lines = [];
     for (var r = 0; r < rows.length; ++r) {
         var t = rows[r].Trend, group = TrendGroupList[rows[r].Group];
-        var outs = [], times = [];
-        for (var k = 0; k < 7; ++k)
-            if (t.Outputs[k]) outs.push(SlotNames[k] + ": " + OutputText(t.Outputs[k]));
-        for (var i = 0; i < TimeStates.length; ++i)
-            if (t.Times[TimeStates[i]] !== undefined)
-                times.push(StateNames[TimeStates[i]] + " " + t.Times[TimeStates[i]] + " с");
+        var outs = [];
+        for (var s = 0; s < 7; ++s)
+            if (t.Outputs[s]) outs.push(StateShortOfSlot(s) + OutputText(t.Outputs[s]));
+        var line = ["<b>" + rows[r].Name + "</b>", ClassNames[group.ClassCode],
+                    outs.join(" ") || "нет"];
+        var f = SignalFigures[r];
+        for (var d = 0; d < DurationHeads.length; ++d) {
+            var v = f ? f.Durations[d] : -1;
+            line.push(v > 0 ? String(v) : "&mdash;");
+        }
         var control = [];
         if (t.RedControl) control.push("красного");
         if (t.GreenControl) control.push("зеленого");
-        lines.push(["<b>" + rows[r].Name + "</b>", ClassNames[group.ClassCode],
-                    outs.join("<br>") || "&mdash;", times.join("<br>") || "&mdash;",
-                    control.join(", ") || "&mdash;"]);
+        line.push(control.join(", ") || "&mdash;");
+        lines.push(line);
     }
-    return h + Table(["Сигнал", "Тип", "Выходы", "Времена", "Контроль"], lines);
+    var h = Table(head, lines, "directions");
+    h += "<p class=\"legend\">Длительности состояний в промежуточных тактах, секунды. " +
+        "На странице направлений программы задается момент начала состояния до конца " +
+        "перехода; здесь показано, сколько состояние длится. Выходы: к — красный, ж — желтый, " +
+        "з — зеленый, т — трамвайный сигнал.</p>";
+    return h;
 }
 
-function ConflictsPart(rows) {
-    var h = "<h2 id=\"conflicts\">Матрица конфликтов</h2>";
+function StateShortOfSlot(slot) {
+    return ["к", "ж", "з", "т", "т", "т", "т"][slot];
+}
+
+function ConflictsSheet(rows) {
     var m = [];
     for (var i = 0; i < rows.length; ++i) { m.push([]); }
     for (var c = 0; c < ConflictList.length; ++c) {
@@ -159,7 +243,7 @@ function ConflictsPart(rows) {
         if (!p || p.A >= rows.length || p.B >= rows.length) continue;
         m[p.A][p.B] = true; m[p.B][p.A] = true;
     }
-    h += "<table class=\"matrix\"><tr><th></th>";
+    var h = "<table class=\"matrix\"><tr><th></th>";
     for (var j = 0; j < rows.length; ++j) h += "<th>" + rows[j].Name + "</th>";
     h += "</tr>";
     for (var a = 0; a < rows.length; ++a) {
@@ -174,39 +258,48 @@ function ConflictsPart(rows) {
     return h;
 }
 
+// ---- phases and the sequence -------------------------------------------------
+
 function MainStepOf(phase) {
     for (var r = 0; r < StepList.length; ++r)
         if (StepList[r] && StepList[r].Phase == phase) return StepList[r];
     return null;
 }
 
-function PhasesPart(rows) {
-    var h = "<h2 id=\"phases\" class=\"part\">Фазы</h2>";
+function PhasesSheet(rows) {
+    var h = "";
     for (var i = 0; i < PhaseList.length; ++i) {
         var step = MainStepOf(i), greens = [];
         for (var t = 0; step && t < rows.length; ++t)
             if (step.TProms[t] == 0 || step.TProms[t] == 1) greens.push(rows[t].Name);
         h += "<div class=\"phase\">" + Picture("Phase_" + i + ".gif", PhaseName(i)) +
-            "<p><b>" + PhaseName(i) + "</b>" + (step ? ", " + step.Duration + " с" : "") +
+            "<p><b>" + PhaseName(i) + "</b>" +
+            (step ? ", T<sub>min</sub> " + step.Duration + " с" : "") +
             "</p><p>Зеленые: " + (greens.join(", ") || "нет") + "</p></div>";
     }
+    h += "<p class=\"legend\">T<sub>min</sub> — минимальная длительность фазы; " +
+        "длительности фаз в каждом цикле — на листе «Рабочие циклы».</p>";
     return h;
 }
 
-function SequencePart(rows) {
-    var h = "<h2 id=\"sequence\" class=\"part\">Последовательность фаз и промежуточные такты</h2>";
-    h += "<table class=\"seq\"><tr><th>Такт</th><th class=\"num\">с</th>";
+// The phase that a transition row leaves: the last main row above it in its
+// section.
+function SequenceTable(rows, section) {
+    var h = "<table class=\"seq\"><tr><th>Такт</th><th>Фаза</th><th class=\"num\">с</th>";
     for (var j = 0; j < rows.length; ++j) h += "<th>" + rows[j].Name + "</th>";
     h += "</tr>";
-    var sub = 0;
+    var shown = 0, from = null;
     for (var r = 0; r < StepList.length; ++r) {
-        var s = StepList[r];
-        if (!s) continue;
+        var s = StepList[r], info = StepInfo[r];
+        if (!s || !info || info.Section != section) continue;
         var main = s.Phase >= 0;
-        sub = main ? 0 : sub + 1;
-        h += "<tr" + (main ? " class=\"main\"" : "") + "><td>" +
-            (main ? "<b>" + PhaseName(s.Phase) + "</b>" : "пт " + sub) + "</td><td class=\"num\">" +
-            s.Duration + "</td>";
+        if (main) from = s.Phase;
+        ++shown;
+        var what = main ? "<b>" + PhaseName(s.Phase) + "</b>"
+                        : "промтакт" + (from !== null ? " после Ф" + (from + 1) : "");
+        var secs = main ? "T<sub>min</sub> " + s.Duration : String(s.Duration);
+        h += "<tr" + (main ? " class=\"main\"" : "") + "><td>" + Esc(info.Text) + "</td><td>" +
+            what + "</td><td class=\"num\">" + secs + "</td>";
         for (var t = 0; t < rows.length; ++t) {
             var st = s.TProms[t];
             h += "<td class=\"s st" + st + "\" title=\"" + (StateNames[st] || "") + "\">" +
@@ -214,48 +307,76 @@ function SequencePart(rows) {
         }
         h += "</tr>";
     }
-    h += "</table><p class=\"legend\">";
+    h += "</table>";
+    return shown ? h : "";
+}
+
+function SequenceSheet(rows) {
+    var h = "<h3>Рабочая последовательность</h3>" + SequenceTable(rows, 0);
+    var entry = SequenceTable(rows, 1), calls = SequenceTable(rows, 2);
+    if (entry || calls) {
+        h += "<h3>Переход в вызывные фазы</h3>" +
+            (entry || "<p>Без промежуточных тактов.</p>");
+        h += "<h3>Вызывные фазы и возврат в рабочий цикл</h3>" + calls;
+    }
+    h += "<p class=\"legend\">";
     var shown = [0, 2, 3, 4, 5, 7, 8, 10, 11];
     for (var k = 0; k < shown.length; ++k)
         h += "<span class=\"st" + shown[k] + "\">" + StateShort[shown[k]] + "</span>" +
             StateNames[shown[k]] + " &nbsp; ";
-    return h + "</p>";
-}
-
-function CyclesPart() {
-    var h = "<h2 id=\"cycles\" class=\"part\">Рабочие циклы</h2>";
-    var head = ["№", "Цикл"];
-    for (var i = 0; i < PhaseList.length; ++i) head.push(PhaseName(i) + ", с");
-    var lines = [];
-    for (var c = 1; c < CycleList.length; ++c) {
-        if (CycleList[c] === undefined) continue;
-        var line = [c, Esc(CycleList[c])];
-        for (var p = 0; p < PhaseList.length; ++p)
-            line.push(PhaseList[p] && PhaseList[p].Cycles[c - 1] !== undefined
-                          ? PhaseList[p].Cycles[c - 1] : "");
-        lines.push(line);
-    }
-    if (!lines.length) return h + "<p>Рабочих циклов нет.</p>";
-    h += Table(head, lines);
-    for (var d = 1; d < CycleList.length; ++d) {
-        if (CycleList[d] === undefined) continue;
-        h += "<div class=\"diagram\"><p class=\"caption\">Временная диаграмма: " + Esc(CycleList[d]) +
-             "</p>" + Picture("Cycle_" + (d - 1) + ".png", CycleList[d]) + "</div>";
-    }
+    h += "<br>Такты вызывной последовательности отмечены «*». Для фаз указана минимальная " +
+        "длительность T<sub>min</sub>, для промтактов — их длительность.</p>";
     return h;
 }
 
-function PlansPart() {
-    var h = "<h2 id=\"plans\">Суточные планы</h2>";
-    for (var d = 0; d < DayPlanList.length; ++d) {
-        var plan = DayPlanList[d];
-        if (!plan) continue;
+// ---- cycles ------------------------------------------------------------------
+
+function CyclesSheet() {
+    var h = "";
+    var any = false;
+    for (var c = 1; c < CycleFigures.length; ++c) {
+        var f = CycleFigures[c];
+        if (!f) continue;
+        any = true;
+        h += "<h3>Цикл " + c + ": " + Esc(f.Name) + "</h3>";
         var lines = [];
-        for (var i = 0; i < plan.Items.length; ++i)
-            lines.push([plan.Items[i].Time, Esc(CycleName(plan.Items[i].Cycle))]);
-        h += "<h3>" + Esc(plan.Name) + "</h3>" + Table(["Начало", "Цикл"], lines);
+        for (var p = 0; p < f.Phases.length; ++p) lines.push([PhaseName(p), f.Phases[p]]);
+        lines.push(["Промежуточные такты", f.Transitions]);
+        lines.push(["<b>Время цикла</b>", "<b>" + f.Total + "</b>"]);
+        if (Options.CallPhases) lines.push(["Вызывная последовательность", f.Calls]);
+        h += Table(["", "с"], lines, "cycle");
+        h += "<p class=\"cyclesum\">Цикл " + c + ": время цикла " + f.Total + " с (фазы " +
+            (f.Total - f.Transitions) + " с, промтакты " + f.Transitions + " с)" +
+            (Options.CallPhases ? "; вызывная последовательность " + f.Calls + " с" : "") +
+            ".</p>";
+        h += "<div class=\"diagram\">" + Picture("Cycle_" + (c - 1) + ".png", f.Name) + "</div>";
     }
-    h += "<h2>Недельные планы</h2>";
+    return any ? h : "<p>Рабочих циклов нет.</p>";
+}
+
+// ---- plans -------------------------------------------------------------------
+
+function SecondsOfDay(text) {
+    var p = String(text).split(":");
+    return (+p[0]) * 3600 + (+p[1]) * 60 + (+(p[2] || 0));
+}
+
+function HourMinute(text) {
+    return String(text).substr(0, 5);
+}
+
+function PlansSheet() {
+    var h = "<h3>Годовой план</h3>";
+    var year = [];
+    for (var y = 0; y < YearPlan.length; ++y) {
+        if (!YearPlan[y]) continue;
+        var wp = WeekPlanList[YearPlan[y].WeekPlan];
+        var until = y + 1 < YearPlan.length && YearPlan[y + 1] ? "по день перед " +
+            Esc(YearPlan[y + 1].Date) : "до конца года";
+        year.push(["с " + Esc(YearPlan[y].Date), until, Esc(wp ? wp.Name : "?")]);
+    }
+    h += year.length ? Table(["С даты", "По", "Недельный план"], year) : "<p>Нет.</p>";
+    h += "<h3>Недельные планы</h3>";
     for (var w = 0; w < WeekPlanList.length; ++w) {
         var week = WeekPlanList[w];
         if (!week) continue;
@@ -264,26 +385,93 @@ function PlansPart() {
             var first = week.Items[j].Day;
             var last = j + 1 < week.Items.length ? week.Items[j + 1].Day - 1 : 6;
             var dp = DayPlanList[week.Items[j].DayPlan];
-            days.push([WeekDays[first] + (last > first ? "&ndash;" + WeekDays[last] : ""),
+            days.push([WeekDayNames[first] + (last > first ? " – " + WeekDayNames[last] : ""),
                        Esc(dp ? dp.Name : "?")]);
         }
-        h += "<h3>" + Esc(week.Name) + "</h3>" + Table(["Дни", "Суточный план"], days);
+        h += "<p><b>" + Esc(week.Name) + "</b></p>" + Table(["Дни", "Суточный план"], days);
     }
-    h += "<h2>Годовой план</h2>";
-    var year = [];
-    for (var y = 0; y < YearPlan.length; ++y) {
-        if (!YearPlan[y]) continue;
-        var wp = WeekPlanList[YearPlan[y].WeekPlan];
-        year.push(["с " + Esc(YearPlan[y].Date), Esc(wp ? wp.Name : "?")]);
+    h += "<h3>Суточные планы</h3>";
+    for (var d = 0; d < DayPlanList.length; ++d) {
+        var plan = DayPlanList[d];
+        if (!plan) continue;
+        var lines = [];
+        for (var i = 0; i < plan.Items.length; ++i) {
+            var end = i + 1 < plan.Items.length ? HourMinute(plan.Items[i + 1].Time) : "24:00";
+            lines.push([HourMinute(plan.Items[i].Time) + " – " + end,
+                        Esc(CycleName(plan.Items[i].Cycle))]);
+        }
+        h += "<p><b>" + Esc(plan.Name) + "</b></p>" + Table(["Время", "Цикл"], lines) +
+            DayBar(plan);
     }
-    return h + Table(["Начало", "Недельный план"], year);
+    return h;
+}
+
+// The day as a bar: which cycle runs when.
+function DayBar(plan) {
+    var h = "<div class=\"daybar\">";
+    for (var i = 0; i < plan.Items.length; ++i) {
+        var from = SecondsOfDay(plan.Items[i].Time);
+        var to = i + 1 < plan.Items.length ? SecondsOfDay(plan.Items[i + 1].Time) : 86400;
+        var width = Math.max(0, (to - from) / 864);
+        h += "<span class=\"c" + (plan.Items[i].Cycle < 0 ? "f" : plan.Items[i].Cycle % 6) +
+            "\" style=\"width:" + width.toFixed(3) + "%\" title=\"" +
+            Esc(CycleName(plan.Items[i].Cycle)) + "\">" + (width > 8 ?
+            Esc(CycleName(plan.Items[i].Cycle)) : "") + "</span>";
+    }
+    return h + "</div><div class=\"dayscale\"><span>0</span><span>6</span><span>12</span>" +
+        "<span>18</span><span>24</span></div>";
+}
+
+// ---- the signal program check ------------------------------------------------
+
+function CheckSheet() {
+    if (!Check.Done) return "<p>Проверка программы не выполнялась.</p>";
+    var errors = [], warnings = [], intergreens = [], others = [];
+    for (var i = 0; i < CheckList.length; ++i) {
+        var c = CheckList[i];
+        if (!c) continue;
+        if (c.Level == 0) errors.push(c.Text);
+        else if (c.Level == 1) warnings.push(c.Text);
+        else if (String(c.Text).indexOf("промежуточное время") == 0) intergreens.push(c.Text);
+        else others.push(c.Text);
+    }
+    var h = "<p class=\"verdict\">" + (errors.length ? "Ошибок: " + errors.length
+        : "Ошибок нет") + (warnings.length ? ", предупреждений: " + warnings.length
+        : ", предупреждений нет") + ".</p>";
+    function List(title, items) {
+        if (!items.length) return "";
+        var l = "<h3>" + title + "</h3><ul>";
+        for (var k = 0; k < items.length; ++k) l += "<li>" + Esc(items[k]) + "</li>";
+        return l + "</ul>";
+    }
+    h += List("Ошибки", errors) + List("Предупреждения", warnings);
+    h += List("Промежуточные времена между конфликтующими направлениями", intergreens);
+    h += List("Сведения", others);
+    return h;
 }
 
 function RenderPassport(target) {
     if (!target) return;
     var rows = SignalRows();
-    target.innerHTML = ObjectPart() + ControllersPart(rows) + DirectionsPart(rows) +
-        ConflictsPart(rows) + PhasesPart(rows) + SequencePart(rows) + CyclesPart() +
-        PlansPart();
+    Sheets = [];
+    Sheet("object", "", TitleSheet());
+    Sheet("general", "Общие сведения", GeneralSheet());
+    Sheet("controllers", "Контроллеры и выходы", ControllersSheet());
+    Sheet("directions", "Направления", DirectionsSheet(rows));
+    Sheet("conflicts", "Матрица конфликтов", ConflictsSheet(rows));
+    Sheet("phases", "Фазы", PhasesSheet(rows));
+    Sheet("sequence", "Последовательность фаз и промежуточные такты", SequenceSheet(rows));
+    Sheet("cycles", "Рабочие циклы", CyclesSheet());
+    Sheet("plans", "Планы", PlansSheet());
+    Sheet("check", "Проверка программы", CheckSheet());
+    var h = "";
+    for (var i = 0; i < Sheets.length; ++i) {
+        var s = Sheets[i];
+        h += "<div class=\"sheet\" id=\"" + s.Id + "\">" +
+            (s.Title ? "<h2>" + s.Title + "</h2>" : "") + s.Body +
+            "<p class=\"folio\">" + Esc(Description) + " — лист " + (i + 1) + " из " +
+            Sheets.length + "</p></div>";
+    }
+    target.innerHTML = h;
     if (Description) document.title = "Паспорт: " + Description;
 }

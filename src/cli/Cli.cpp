@@ -444,6 +444,16 @@ int CmdPassport(Context& c) {
     TLoadedProject loaded = LoadPositional(c);
     TPassportOptions options;
     options.TemplateDir = PassportTemplateDir(ProgramDir());
+    // The title block: the settings file's [Passport] section, the options
+    // over it.
+    options.Title = PassportTitleFromSettings(SettingsFilePath(ProgramDir()));
+    if (auto v = c.Args.Value("--organisation"))
+        options.Title.Organisation = *v;
+    if (auto v = c.Args.Value("--engineer"))
+        options.Title.Engineer = *v;
+    if (auto v = c.Args.Value("--revision"))
+        options.Title.Revision = *v;
+    options.Title.SourceFile = std::filesystem::absolute(c.Args.Positional()[0]).string();
     // For the PDF alone the help file is made in a folder of its own,
     // removed again.
     std::string tempDir;
@@ -522,6 +532,8 @@ const std::vector<Command>& Commands() {
         {"passport", "passport FILE.NVT -o OUT.chm",
          "the passport of the traffic-light object (compiled help file)", CmdPassport},
         {"", "passport FILE.NVT --pdf OUT.pdf", "its pages printed to PDF (also with -o)", nullptr},
+        {"", "passport ... [--organisation T] [--engineer T] [--revision T]",
+         "the title block (else section [Passport] of NVT-3.ini)", nullptr},
         {"resave", "resave FILE.NVT -o OUT.NVT", "read a project and write it again", CmdResave},
         {"check", "check FILE.NVT [--strict]",
          "read a project, check every controller's image and the signal program it carries "
@@ -562,7 +574,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         CliArgs parsed(args,
                        {"--config", "-o", "--output", "--controller", "--model", "--port",
-                        "--cycle", "--image", "--phase", "--pdf"},
+                        "--cycle", "--image", "--phase", "--pdf", "--organisation", "--engineer",
+                        "--revision"},
                        {"--help", "-h", "--set", "--strict"});
         if (parsed.Flag("--help") || parsed.Flag("-h") || parsed.Command() == "help") {
             PrintHelp(out);

@@ -269,6 +269,10 @@ void TMainForm::actPrintExecute() {
     repaint();
     TPassportOptions options;
     options.TemplateDir = PassportTemplateDir(FEnv.ProgramDir);
+    options.Title = PassportTitleFromSettings(FEnv.SettingsPath);
+    options.Title.SourceFile = FSaveFileName.toStdString();
+    if (!FSaveFileName.isEmpty() && FModified)
+        options.Title.SourceFile += " (с изменениями, еще не сохраненными в нем)";
     TPassportPictures pictures;
     if (FEnv.PassportPictures) {
         pictures = FEnv.PassportPictures(*FProject, FScheme->Scheme());

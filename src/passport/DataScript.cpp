@@ -2,6 +2,7 @@
 
 #include "model/Errors.h"
 #include "model/Project.h"
+#include "passport/ScriptText.h"
 #include "platform/Cp1251.h"
 #include "platform/FileIO.h"
 
@@ -9,6 +10,10 @@
 #include <ctime>
 
 namespace tralcon {
+
+using script::N;
+using script::Quoted;
+using script::TLines;
 
 namespace {
 
@@ -64,45 +69,6 @@ std::string TwoDigits(int v) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d", v);
     return buf;
-}
-
-// One statement a line, CR LF after each, as the help compiler's pages
-// expect on every platform.
-class TLines {
-  public:
-    void Line(const std::string& s) {
-        FText += s;
-        FText += "\r\n";
-    }
-    const std::string& Text() const { return FText; }
-
-  private:
-    std::string FText;
-};
-
-std::string N(long long v) {
-    return std::to_string(v);
-}
-
-// A name between single quotes. An apostrophe or a backslash in it would end
-// or bend the literal and leave the pages without any data at all, so those
-// are escaped; the page shows the name as it stands.
-std::string Quoted(const std::string& text) {
-    std::string q = "'";
-    for (char ch : text) {
-        const auto u = static_cast<unsigned char>(ch);
-        if (ch == '\\' || ch == '\'') {
-            q += '\\';
-            q += ch;
-        } else if (u < 0x20) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02X", u);
-            q += buf;
-        } else {
-            q += ch;
-        }
-    }
-    return q + "'";
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "passport/PassportBuilder.h"
 
+#include "flash/SignalCheck.h"
 #include "model/Errors.h"
 #include "model/NameText.h"
 #include "model/Project.h"
 #include "platform/AppPaths.h"
 #include "platform/Cp1251.h"
 #include "platform/FileIO.h"
+#include "platform/IniFile.h"
 #include "platform/Process.h"
 #include "viewer/ChmArchive.h"
 
@@ -159,6 +161,17 @@ void CheckCompiledFile(const std::string& compiled, const std::string& templateB
 
 } // namespace
 
+TPassportTitle PassportTitleFromSettings(const std::string& iniPath) {
+    TPassportTitle title;
+    TIniFile ini;
+    if (iniPath.empty() || !ini.Load(iniPath, nullptr, true))
+        return title;
+    title.Organisation = WithoutControlCharacters(ini.ReadString("Passport", "Organisation", ""));
+    title.Engineer = WithoutControlCharacters(ini.ReadString("Passport", "Engineer", ""));
+    title.Revision = WithoutControlCharacters(ini.ReadString("Passport", "Revision", ""));
+    return title;
+}
+
 std::string PassportTemplateDir(const std::string& programDir) {
     // Beside the program in the build tree, in the data folder once installed.
     return FindProgramData(programDir, kPassportTemplateFolder);
@@ -259,6 +272,12 @@ void BuildPassport(const TProject& project, const std::string& outputPath,
     }
     generated.push_back(WriteDataScript(project, work.Path(), options.Now));
     generated.push_back(WriteConflictScript(project, work.Path()));
+    std::vector<TFinding> findings;
+    if (options.RunCheck)
+        findings = CheckProject(project, project.Config().Check);
+    WriteFile(work.File("Figures.js"),
+              FiguresScriptText(project, options.Title, options.RunCheck ? &findings : nullptr));
+    generated.push_back(work.File("Figures.js"));
 
     // The compiler writes into the work folder, whose name is plain ASCII
     // whatever the output's is; the result reaches outputPath whole.

@@ -5,6 +5,7 @@
 // "hhc".
 
 #include "passport/DataScript.h"
+#include "passport/PassportFigures.h"
 
 #include "model/Errors.h"
 
@@ -37,6 +38,10 @@ struct TPassportOptions {
     // not hold the program), or as soon as Cancelled says so.
     std::chrono::milliseconds CompilerTimeLimit{60000};
     std::function<bool()> Cancelled;
+    // The title block and the file the passport is made from.
+    TPassportTitle Title;
+    // Run the signal program check for the passport's page on it.
+    bool RunCheck = true;
 };
 
 // Thrown when the caller cancelled the build: nothing was made, and there is
@@ -45,6 +50,10 @@ class EPassportCancelled : public EUserError {
   public:
     EPassportCancelled() : EUserError("Создание отчета отменено") {}
 };
+
+// The title block kept in the settings file (section [Passport]: keys
+// Organisation, Engineer, Revision); empty fields where it has none.
+TPassportTitle PassportTitleFromSettings(const std::string& iniPath);
 
 // The template folder: beside the program, else in the installed data folder.
 std::string PassportTemplateDir(const std::string& programDir);

@@ -1,4 +1,5 @@
 #include "passport/DataScript.h"
+#include "passport/PassportFigures.h"
 
 #include "TestUtil.h"
 #include "model/Project.h"
@@ -296,6 +297,65 @@ TEST_F(DataScriptProject, WriteDataScriptIntoAFolder) {
     // A folder that is not there: the message names the file, nothing is made.
     EXPECT_THROW(WriteDataScript(P, dir.File("missing"), [] { return kDate; }), std::exception);
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing")));
+}
+
+} // namespace
+} // namespace tralcon
+
+namespace tralcon {
+namespace {
+
+// Stored times are the moments states begin before the end of the
+// transition; the passport shows how long each lasts, worked out by hand.
+TEST(PassportFigures, StateDurationsFromTheChains) {
+    auto config = test::CatalogueFromText(test::kSmallCatalogue);
+    TProject p(*config);
+    p.NewProject(config->ModelList[0]);
+    p.AddTrendGroup(0); // vehicle: green blinking, yellow, red with yellow, ...
+    p.AddTrendGroup(1); // pedestrian: no yellow at all
+    struct Case {
+        int Row;
+        std::vector<std::pair<int, int>> Set; // state, time, in this order
+        TStateDurations Expected;
+    };
+    const std::vector<Case> cases = {
+        // Green blinking from 6 s, yellow from 3 s: 3 s each; red with
+        // yellow from 2 s before the green: 2 s.
+        {0, {{3, 3}, {2, 6}, {7, 2}}, {3, 3, 0, 2, 0}},
+        // A leading red from 1 s shortens the yellow to 2 s and lasts 1 s.
+        {0, {{3, 3}, {2, 6}, {4, 1}, {7, 2}, {8, 1}}, {3, 2, 1, 1, 1}},
+        // Green blinking starting with the yellow lasts no time.
+        {0, {{3, 3}, {2, 3}}, {0, 3, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        TTrend* t = p.TrendAt(c.Row);
+        for (int s : {2, 3, 4, 7, 8})
+            t->SetTime(s, 0);
+        for (auto [state, time] : c.Set)
+            t->SetTime(state, std::uint8_t(time));
+        const TStateDurations d = StateDurations(*t);
+        EXPECT_EQ(d.GreenBlink, c.Expected.GreenBlink);
+        EXPECT_EQ(d.Yellow, c.Expected.Yellow);
+        EXPECT_EQ(d.LeadingRed, c.Expected.LeadingRed);
+        EXPECT_EQ(d.RedYellow, c.Expected.RedYellow);
+        EXPECT_EQ(d.LeadingGreen, c.Expected.LeadingGreen);
+    }
+    // A pedestrian signal has no yellow: -1, not 0.
+    EXPECT_EQ(StateDurations(*p.TrendAt(1)).Yellow, -1);
+}
+
+// Texts the code page lacks reach the pages as script escapes, not "?".
+TEST(PassportFigures, ScriptTextKeepsCharactersTheCodePageLacks) {
+    auto config = test::CatalogueFromText(test::kSmallCatalogue);
+    TProject p(*config);
+    p.NewProject(config->ModelList[0]);
+    TPassportTitle title;
+    title.Engineer = "Иванов → Петров";
+    const std::string text = FiguresScriptText(p, title, nullptr);
+    EXPECT_NE(text.find("Title.Engineer = '" + ToCp1251("Иванов ") + "\\u2192" +
+                        ToCp1251(" Петров") + "';"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Check.Done"), std::string::npos);
 }
 
 } // namespace

@@ -182,11 +182,12 @@ TEST_F(PassportBuild, ProjectListsTemplateFilesThenPicturesAndData) {
     for (int i = 0; i < 5; ++i)
         expected += dir + "/Phase_" + std::to_string(i) + ".gif\r\n";
     expected += dir + "/Cycle_0.png\r\n" + dir + "/Cycle_1.png\r\n";
-    expected += dir + "/Scheme.gif\r\n" + dir + "/General.js\r\n" + dir +
-                "/Conflicts.js\r\n[INFOTYPES]\r\n";
+    expected += dir + "/Scheme.gif\r\n" + dir + "/General.js\r\n" + dir + "/Conflicts.js\r\n" +
+                dir + "/Figures.js\r\n[INFOTYPES]\r\n";
     EXPECT_EQ(hhp, expected);
     EXPECT_EQ(test::ReadBytes(Log.File("work.txt")),
-              "Conflicts.js\nCycle_0.png\nCycle_1.png\nGeneral.js\nPhase_0.gif\nPhase_1.gif\nPhase_"
+              "Conflicts.js\nCycle_0.png\nCycle_1.png\nFigures.js\nGeneral.js\nPhase_0.gif\nPhase_"
+              "1.gif\nPhase_"
               "2.gif\nPhase_3.gif\n"
               "Phase_4.gif\nScheme.gif\nTemp.Hhp\n");
 }

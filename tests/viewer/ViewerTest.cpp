@@ -68,10 +68,10 @@ TEST_F(CompiledSample, ChmlibListsEveryFileOfThePassport) {
     std::vector<std::string> files = chm.Files();
     std::sort(files.begin(), files.end());
     // "/_#_README_#_" is chmcmd's own note in every file it makes.
-    const std::vector<std::string> expected = {"/_#_README_#_", "/Conflicts.js", "/General.js",
-                                               "/Phase_0.gif",  "/Phase_1.gif",  "/Phase_2.gif",
-                                               "/Phase_3.gif",  "/Scheme.gif",   "/index.htm",
-                                               "/passport.css", "/passport.js"};
+    const std::vector<std::string> expected = {"/_#_README_#_", "/Conflicts.js", "/Figures.js",
+                                               "/General.js",   "/Phase_0.gif",  "/Phase_1.gif",
+                                               "/Phase_2.gif",  "/Phase_3.gif",  "/Scheme.gif",
+                                               "/index.htm",    "/passport.css", "/passport.js"};
     std::vector<std::string> sorted = expected;
     std::sort(sorted.begin(), sorted.end());
     EXPECT_EQ(files, sorted);

@@ -1,0 +1,46 @@
+#pragma once
+// "Figures.js": what the passport states beyond the project's own data, in
+// the program's own figures, so that the pages print them and never work
+// them out again: each signal's durations as the transitions use them, each
+// cycle's phases, cycle time and call-sequence time, the sections of the
+// phase sequence, the start-up sequence, the options in words, the signal
+// program check, the title block and where the passport came from.
+
+#include <string>
+#include <vector>
+
+namespace tralcon {
+
+class TProject;
+class TTrend;
+struct TFinding;
+
+// How long each state of a closing or opening signal lasts in a transition
+// long enough to hold its chain: the stored times are the moments the states
+// begin, counted back from the end of the transition, so a state lasts up to
+// the next one's beginning (leading red and leading green to the end).
+// -1 for a state the signal's kind does not have; 0 for one it skips.
+struct TStateDurations {
+    int GreenBlink = -1;
+    int Yellow = -1;
+    int LeadingRed = -1;
+    int RedYellow = -1;
+    int LeadingGreen = -1;
+};
+TStateDurations StateDurations(const TTrend& trend);
+
+// The title block and the origin of a passport; nothing of it is stored in
+// the project.
+struct TPassportTitle {
+    std::string Organisation; // who keeps the object
+    std::string Engineer;     // who made the program
+    std::string Revision;     // the revision of the program, as the engineer numbers them
+    std::string SourceFile;   // the project file the passport was made from
+};
+
+// The script's bytes: code page 1251, CR LF line ends. findings: the signal
+// program check's result, or none when it was not run.
+std::string FiguresScriptText(const TProject& project, const TPassportTitle& title,
+                              const std::vector<TFinding>* findings);
+
+} // namespace tralcon
