@@ -73,8 +73,13 @@ class RandomProjectBuilder {
             P.CopyPhase(P.PhaseAt(Pick(P.PhaseCount())));
         for (int i = 0; i < P.PhaseCount(); ++i) {
             TPhase* phase = P.PhaseAt(i);
-            for (int n = Pick(4); n > 0 && P.TrendCount() > 0; --n)
-                P.SetPhaseTrend(phase, RandomTrend(), Chance(70));
+            for (int n = Pick(4); n > 0 && P.TrendCount() > 0; --n) {
+                TTrend* signal = RandomTrend();
+                const bool green = Chance(70);
+                // The editor never takes the call signal out of a call phase.
+                if (green || signal != P.CallTrend() || !P.CallPhaseList().Contains(phase))
+                    P.SetPhaseTrend(phase, signal, green);
+            }
             P.SetPhaseMinTime(phase, static_cast<std::uint8_t>(1 + Pick(30)));
         }
 

@@ -207,9 +207,17 @@ int CmdNew(Context& c) {
     return 0;
 }
 
+// A project for a command. What a damaged file had to leave out is said on
+// the error stream as a warning, and the command goes on without it.
+TLoadedProject ReadProject(Context& c, const std::string& path) {
+    TLoadedProject loaded = LoadProject(path, c.Catalogue());
+    if (!loaded.Warning.empty())
+        c.Err << "предупреждение: " << loaded.Warning << "\n";
+    return loaded;
+}
+
 TLoadedProject LoadPositional(Context& c) {
-    const std::string path = OnePositional(c, "one project file");
-    return LoadProject(path, c.Catalogue());
+    return ReadProject(c, OnePositional(c, "one project file"));
 }
 
 int CmdInfo(Context& c) {
@@ -375,7 +383,7 @@ int CmdCompare(Context& c) {
     TBytes flash, image;
     std::string source;
     try {
-        TLoadedProject loaded = LoadProject(projectPath, c.Catalogue());
+        TLoadedProject loaded = ReadProject(c, projectPath);
         if (k >= loaded.Project->ControllerList().Count())
             throw UsageError("the project has " +
                              std::to_string(loaded.Project->ControllerList().Count()) +

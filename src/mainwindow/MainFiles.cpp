@@ -40,6 +40,14 @@ QString MenuCaption(QString path) {
     return path.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// A project that opened without its damaged scheme or picture says so once
+// it is on show; the file itself is left as it is until the user saves.
+void ReportLeftOut(TMainDialogs& dialogs, QWidget* parent, const std::string& warning) {
+    if (!warning.empty())
+        dialogs.ShowMessage(parent, QStringLiteral("Предупреждение"),
+                            QString::fromStdString(warning), QMessageBox::Warning);
+}
+
 } // namespace
 
 void TMainForm::actOpenExecute() {
@@ -86,6 +94,7 @@ bool TMainForm::OpenProject(const QString& path) {
     TLoadedProject loaded;
     if (!Guard([&] { loaded = FFiles->Load(path.toStdString(), *FConfig); }) || !loaded.Project)
         return false;
+    const std::string warning = loaded.Warning;
     SwapInProject(std::move(loaded));
     FOpenFileName = path;
     FSaveFileName = path;
@@ -96,19 +105,23 @@ bool TMainForm::OpenProject(const QString& path) {
     AddRecentFile(path);
     UpdateCaption();
     SetModified(false);
+    ReportLeftOut(*FDialogs, this, warning);
     return true;
 }
 
 void TMainForm::OpenCommandLineProject() {
     if (!FEnv.Args.empty()) {
         const QString path = QString::fromStdString(FEnv.Args.front());
-        SwapInProject(FFiles->Load(FEnv.Args.front(), *FConfig));
+        TLoadedProject loaded = FFiles->Load(FEnv.Args.front(), *FConfig);
+        const std::string warning = loaded.Warning;
+        SwapInProject(std::move(loaded));
         FOpenFileName = path;
         FSaveFileName = path;
         TrackProjectFile(path, true);
         ResetEditors();
         UpdateCaption();
         SetModified(false);
+        ReportLeftOut(*FDialogs, this, warning);
     }
     FReportFileName.clear();
 }

@@ -19,7 +19,7 @@ enum TOutputFlags : std::uint8_t {
 };
 
 class TModelOutput {
-public:
+  public:
     TModelOutput(std::uint32_t mask, std::uint8_t flags, int number)
         : Mask(mask), Flags(flags), Number(number) {}
     std::uint32_t Mask;
@@ -27,11 +27,16 @@ public:
     int Number; // 1-based within its colour list
 };
 
+// A project file names an output by its index within its controller in one
+// byte, 255 meaning none, so a controller has at most 255 outputs. (The flash
+// image sets no tighter limit: it only ORs the outputs' masks.)
+inline constexpr int kMaxModelOutputs = 255;
+
 class TModel {
-public:
-    TModel(std::string caption, std::uint8_t controllerID, std::int32_t id,
-           const TIntegerList* red, const TIntegerList* yellow, const TIntegerList* green,
-           const TIntegerList* universal, std::uint32_t powerMask);
+  public:
+    TModel(std::string caption, std::uint8_t controllerID, std::int32_t id, const TIntegerList* red,
+           const TIntegerList* yellow, const TIntegerList* green, const TIntegerList* universal,
+           std::uint32_t powerMask);
 
     int ModelOutputCount() const { return Outputs.Count(); }
     const TModelOutput* ModelOutputAt(int i) const { return Outputs.Items(i); }
@@ -57,7 +62,7 @@ struct TCheckThresholds {
 };
 
 class TConfiguration {
-public:
+  public:
     // The first model with this identifier, or none.
     const TModel* FindModel(std::int32_t id) const;
 

@@ -23,6 +23,27 @@ std::string_view TrimBlanks(std::string_view s) {
     return s;
 }
 
+// Calls element(text) for each element of a comma-separated list, as
+// ParseHexList reads it: only the part after each comma is trimmed.
+template <class Element> void WalkHexList(std::string_view value, Element element) {
+    std::string_view s = value;
+    while (!s.empty()) {
+        auto comma = s.find(',');
+        if (comma == std::string_view::npos) {
+            element(TrimBlanks(s));
+            break;
+        }
+        element(s.substr(0, comma));
+        s = TrimBlanks(s.substr(comma + 1));
+    }
+}
+
+std::size_t HexListLength(std::string_view value) {
+    std::size_t n = 0;
+    WalkHexList(value, [&n](std::string_view) { ++n; });
+    return n;
+}
+
 // No key, or an empty value: the model has no outputs of that colour.
 std::optional<TIntegerList> ReadOrder(const TIniFile& ini, const std::string& section,
                                       const char* key) {
@@ -53,18 +74,9 @@ std::uint64_t ParseHex(std::string_view text) {
 
 TIntegerList ParseHexList(std::string_view value) {
     TIntegerList list;
-    std::string_view s = value;
-    while (!s.empty()) {
-        auto comma = s.find(',');
-        if (comma == std::string_view::npos) {
-            list.Add(
-                static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseHex(TrimBlanks(s)))));
-            break;
-        }
-        list.Add(
-            static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseHex(s.substr(0, comma)))));
-        s = TrimBlanks(s.substr(comma + 1));
-    }
+    WalkHexList(value, [&list](std::string_view text) {
+        list.Add(static_cast<std::int32_t>(static_cast<std::uint32_t>(ParseHex(text))));
+    });
     return list;
 }
 
@@ -138,6 +150,15 @@ std::unique_ptr<TConfiguration> LoadConfiguration(const TIniFile& ini,
         if (!ini.ValueExists(section, "RedOrder") && !ini.ValueExists(section, "GreenOrder") &&
             !ini.ValueExists(section, "UniversalOrder") && !ini.ValueExists(section, "YellowOrder"))
             continue;
+        // Counted before anything is built: a model of a million outputs
+        // is refused at once instead of being made output by output.
+        std::size_t outputs = 0;
+        for (const char* key : {"RedOrder", "YellowOrder", "GreenOrder", "UniversalOrder"})
+            outputs += HexListLength(ini.ReadString(section, key, ""));
+        if (outputs > static_cast<std::size_t>(kMaxModelOutputs))
+            throw EUserError(Format(kBadFormat, fileName) + "\r\n(раздел " + section + ": " +
+                             std::to_string(outputs) + " выходов, а у контроллера их не больше " +
+                             std::to_string(kMaxModelOutputs) + ")");
         auto red = ReadOrder(ini, section, "RedOrder");
         auto green = ReadOrder(ini, section, "GreenOrder");
         auto yellow = ReadOrder(ini, section, "YellowOrder");

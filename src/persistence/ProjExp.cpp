@@ -268,6 +268,28 @@ class Writer {
 
 // ---------------------------------------------------------------- reading
 
+const char* const kSchemeLeftOut = "Схема в файле %s повреждена и не загружена";
+const char* const kPictureLeftOut = "Фоновый рисунок в файле %s поврежден и не загружен";
+const char* const kKeepTheFile =
+    "Остальной проект открыт. Сохраните его под другим именем, чтобы не потерять исходный файл.";
+
+// The scheme reader's own reasons, as the user reads them.
+std::string SchemeDamage(const std::string& reason) {
+    static const std::pair<const char*, const char*> kReasons[] = {
+        {"Scheme section does not match the signal rows", "схема не для этих направлений"},
+        {"Scheme section rows are out of order", "направления схемы не по порядку"},
+        {"Scheme section has a negative object count", "отрицательное число объектов"},
+        {"Unknown Scheme Object", "неизвестный объект схемы"},
+        {"Scheme section has bytes after its last row", "лишние данные после схемы"},
+        {"Scheme section is truncated", "данные схемы обрываются"},
+        {"Trajectory has fewer than two points", "траектория меньше чем из двух точек"},
+    };
+    for (const auto& [english, russian] : kReasons)
+        if (reason == english)
+            return russian;
+    return "данные схемы не читаются";
+}
+
 // Damage found after the integrity checks: where, and what.
 struct Damaged {
     std::size_t Offset;
@@ -276,8 +298,9 @@ struct Damaged {
 
 class Reader {
   public:
-    Reader(const std::uint8_t* data, std::size_t size, const TConfiguration& config)
-        : R(data, size - 2), Data(data), Size(size), Config(config) {}
+    Reader(const std::uint8_t* data, std::size_t size, const TConfiguration& config,
+           const std::string& path)
+        : R(data, size - 2), Data(data), Size(size), Config(config), Path(path) {}
 
     TLoadedProject Run() {
         ReadHeader();
@@ -318,6 +341,7 @@ class Reader {
     const std::uint8_t* Data;
     std::size_t Size;
     const TConfiguration& Config;
+    const std::string& Path;
     std::array<std::uint8_t, kProjectHeaderSize> Header{};
     std::size_t HeaderSize = 0;
     std::string ProjectName;
@@ -451,25 +475,23 @@ class Reader {
         for (int n = R.U8(); n > 0; --n) {
             TTrend* a = SignalRef();
             TTrend* b = SignalRef();
+            // A signal paired with itself is no conflict; the model passes
+            // such a pair over, and so does the file.
+            if (a == b)
+                continue;
             if (!P->SetConflict(a, b, true))
                 Fail("неверная пара конфликта");
         }
     }
 
-    // Fills a phase from its record. The phase's green set is replaced, not
-    // merged: a phase made for the file already holds signals of its own.
+    // Fills a phase from its record by adding the stored signals to what
+    // the phase holds. Only the first call phase holds a counted signal
+    // beforehand: the call signal that switching call phases on gave it,
+    // which therefore stays first whatever place the record gives it.
     void Phase(TPhase* phase) {
-        const std::uint8_t minTime = R.U8();
-        std::vector<TTrend*> greens;
+        P->SetPhaseMinTime(phase, R.U8());
         for (int n = R.U8(); n > 0; --n)
-            greens.push_back(SignalRef());
-        std::vector<TTrend*> old(phase->Trends().begin(), phase->Trends().end());
-        for (TTrend* t : old)
-            if (t->IsCounted())
-                P->SetPhaseTrend(phase, t, false);
-        P->SetPhaseMinTime(phase, minTime);
-        for (TTrend* t : greens)
-            P->SetPhaseTrend(phase, t, true);
+            P->SetPhaseTrend(phase, SignalRef(), true);
     }
 
     void WorkingPhases() {
@@ -595,6 +617,9 @@ class Reader {
         }
     }
 
+    // The picture and the scheme are drawn over the project, they are not
+    // its data: damage there leaves them out and the project still opens,
+    // with a word to the user, who keeps the file by saving under a new name.
     void Scheme() {
         const std::size_t end = Size - 2;
         if (HeaderSize >= hSchemePos) {
@@ -603,27 +628,39 @@ class Reader {
                 if (pos < static_cast<std::int32_t>(HeaderSize) ||
                     static_cast<std::size_t>(pos) > end ||
                     static_cast<std::size_t>(size) > end - static_cast<std::size_t>(pos))
-                    throw Damaged{hPictureSize, "рисунок вне файла"};
-                // An unreadable picture is dropped; the project still opens.
-                Out.Scheme->LoadSchemeBackground(std::string_view(
-                    reinterpret_cast<const char*>(Data + pos), static_cast<std::size_t>(size)));
+                    LeftOut(kPictureLeftOut, hPictureSize, "рисунок вне файла");
+                else if (!Out.Scheme->LoadSchemeBackground(
+                             std::string_view(reinterpret_cast<const char*>(Data + pos),
+                                              static_cast<std::size_t>(size))))
+                    LeftOut(kPictureLeftOut, static_cast<std::size_t>(pos),
+                            "рисунок не читается как GIF");
             }
         }
         if (HeaderSize >= hOptions) {
             const std::int32_t pos = HeaderI32(hSchemePos);
             if (pos > 0) {
                 if (pos < static_cast<std::int32_t>(HeaderSize) ||
-                    static_cast<std::size_t>(pos) > end)
-                    throw Damaged{hSchemePos, "схема вне файла"};
+                    static_cast<std::size_t>(pos) > end) {
+                    LeftOut(kSchemeLeftOut, hSchemePos, "схема вне файла");
+                    return;
+                }
                 try {
                     ReadSchemeSection(*Out.Scheme,
                                       std::string_view(reinterpret_cast<const char*>(Data + pos),
                                                        end - static_cast<std::size_t>(pos)));
                 } catch (const std::exception& e) {
-                    throw Damaged{static_cast<std::size_t>(pos), e.what()};
+                    Out.Scheme->ClearObjects();
+                    LeftOut(kSchemeLeftOut, static_cast<std::size_t>(pos), SchemeDamage(e.what()));
                 }
             }
         }
+    }
+
+    void LeftOut(const char* pattern, std::size_t offset, const std::string& what) {
+        if (!Out.Warning.empty())
+            Out.Warning += "\n";
+        Out.Warning +=
+            Format(pattern, Path) + " (смещение " + std::to_string(offset) + ": " + what + ").";
     }
 };
 
@@ -650,7 +687,10 @@ TLoadedProject LoadProjectFromBytes(const std::uint8_t* data, std::size_t size,
     if (size < hPictureSize + 2 || Crc16Kermit(data, size) != 0)
         throw EUserError(damaged);
     try {
-        return Reader(data, size, config).Run();
+        TLoadedProject loaded = Reader(data, size, config, path).Run();
+        if (!loaded.Warning.empty())
+            loaded.Warning += std::string("\n") + kKeepTheFile;
+        return loaded;
     } catch (const Damaged& d) {
         throw EUserError(damaged + "\n(смещение " + std::to_string(d.Offset) + ": " + d.What + ")");
     } catch (const EByteStreamError& e) {

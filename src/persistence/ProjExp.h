@@ -31,13 +31,18 @@ void SaveProject(const std::string& path, const TProject& project, const TScheme
 struct TLoadedProject {
     std::unique_ptr<TProject> Project;
     std::unique_ptr<TSchemeDocument> Scheme;
+    // What of a damaged file was left out (the scheme or its background
+    // picture), in Russian for the user; empty when the whole file was read.
+    std::string Warning;
 };
 
 // Reads a whole project into a new project object; nothing else changes, so
 // a damaged file leaves whatever the caller holds as it was. Throws
 // EUserError "Файл %s поврежден или имеет неправильный формат" (with a
 // detail where the damage is) and EModelError "Model not found" for a
-// controller model the catalogue lacks.
+// controller model the catalogue lacks. A damaged scheme section or
+// background picture does not refuse the project: it opens without them and
+// Warning says so.
 TLoadedProject LoadProjectFromBytes(const std::uint8_t* data, std::size_t size,
                                     const TConfiguration& config, const std::string& path);
 TLoadedProject LoadProject(const std::string& path, const TConfiguration& config);

@@ -19,34 +19,34 @@ int Channel(std::uint32_t rgb, int c) {
     return static_cast<int>((rgb >> (16 - 8 * c)) & 0xFF);
 }
 
-// One box of the median cut: a range of the colour list.
+// One box of the median cut: a range of the colour list. What the cut asks
+// of a box is worked out once, when the box is measured: every split looks
+// at every box, and asking again each time made the cut the larger part of
+// reducing a picture.
 struct TBox {
     std::size_t Begin, End;
-    std::array<int, 3> Lo{}, Hi{};
     std::uint64_t Pixels = 0;
+    int Widest = 0;          // the channel of the largest spread (the first of equals)
+    int Spread = 0;          // that channel's highest value less its lowest
+    std::uint64_t Score = 0; // Spread * Pixels; 0 for a box that cannot be split
 
     void Measure(const std::vector<TCount>& colours) {
-        Lo = {255, 255, 255};
-        Hi = {0, 0, 0};
+        std::array<int, 3> lo{255, 255, 255}, hi{0, 0, 0};
         Pixels = 0;
         for (std::size_t i = Begin; i < End; ++i) {
+            const std::uint32_t rgb = colours[i].Rgb;
             for (int c = 0; c < 3; ++c) {
-                Lo[c] = std::min(Lo[c], Channel(colours[i].Rgb, c));
-                Hi[c] = std::max(Hi[c], Channel(colours[i].Rgb, c));
+                lo[c] = std::min(lo[c], Channel(rgb, c));
+                hi[c] = std::max(hi[c], Channel(rgb, c));
             }
             Pixels += colours[i].N;
         }
-    }
-    int WidestChannel() const {
-        int best = 0;
+        Widest = 0;
         for (int c = 1; c < 3; ++c)
-            if (Hi[c] - Lo[c] > Hi[best] - Lo[best])
-                best = c;
-        return best;
-    }
-    int Spread() const {
-        const int c = WidestChannel();
-        return Hi[c] - Lo[c];
+            if (hi[c] - lo[c] > hi[Widest] - lo[Widest])
+                Widest = c;
+        Spread = hi[Widest] - lo[Widest];
+        Score = End - Begin < 2 ? 0 : static_cast<std::uint64_t>(Spread) * Pixels;
     }
 };
 
@@ -69,22 +69,19 @@ std::vector<TGifColor> MedianCut(std::vector<TCount>& colours, int maxColours) {
     while (static_cast<int>(boxes.size()) < maxColours) {
         // Split the box with the widest spread weighted by its pixels, so
         // large areas get their shades and a few stray pixels do not.
+        // A box of one colour, or of one shade of its widest channel, has
+        // score 0 and is never split; among equal scores the first wins.
         std::size_t pick = boxes.size();
         std::uint64_t best = 0;
-        for (std::size_t i = 0; i < boxes.size(); ++i) {
-            const TBox& b = boxes[i];
-            if (b.End - b.Begin < 2 || b.Spread() == 0)
-                continue;
-            const std::uint64_t score = static_cast<std::uint64_t>(b.Spread()) * b.Pixels;
-            if (pick == boxes.size() || score > best) {
+        for (std::size_t i = 0; i < boxes.size(); ++i)
+            if (boxes[i].Score > best) {
                 pick = i;
-                best = score;
+                best = boxes[i].Score;
             }
-        }
         if (pick == boxes.size())
             break;
         TBox box = boxes[pick];
-        const int c = box.WidestChannel();
+        const int c = box.Widest;
         auto first = colours.begin() + static_cast<std::ptrdiff_t>(box.Begin);
         auto last = colours.begin() + static_cast<std::ptrdiff_t>(box.End);
         std::sort(first, last, [c](const TCount& a, const TCount& b) {

@@ -2,6 +2,7 @@
 #include "TestUtil.h"
 #include "cli/CliArgs.h"
 #include "model/Project.h"
+#include "persistence/ByteStream.h"
 #include "persistence/ProjExp.h"
 #include "platform/Cp1251.h"
 #include "scheme/SchemeDocument.h"
@@ -214,6 +215,41 @@ TEST_F(CliProject, BundledSampleIsUpToDateAndCompiles) {
 
 namespace tralcon::cli {
 namespace {
+
+// The sample with a scheme section that is not for its directions: commands
+// that read it go on without the scheme and warn on the error stream.
+TEST_F(CliProject, DamagedSchemeIsLeftOutWithAWarning) {
+    std::string bytes =
+        test::ReadBytes(std::string(TRALCON_SOURCE_DIR) + "/data/examples/Sample.NVT");
+    const std::size_t scheme = static_cast<unsigned char>(bytes[94]) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(bytes[95])) << 8;
+    bytes[scheme] = static_cast<char>(bytes[scheme] + 1); // the section's row count
+    bytes.resize(bytes.size() - 2);
+    const std::uint16_t crc =
+        Crc16Kermit(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    bytes += static_cast<char>(crc & 0xFF);
+    bytes += static_cast<char>(crc >> 8);
+    test::WriteBytes(File("d.NVT"), bytes);
+    const std::string warning = "предупреждение: Схема в файле " + File("d.NVT") +
+                                " повреждена и не загружена (смещение " + std::to_string(scheme) +
+                                ": схема не для этих направлений).\n";
+
+    CliRun info = Cli({"info", File("d.NVT")});
+    EXPECT_EQ(info.Status, 0);
+    EXPECT_EQ(info.Err.rfind(warning, 0), 0u) << info.Err;
+    EXPECT_NE(info.Err.find("под другим именем"), std::string::npos) << info.Err;
+    EXPECT_NE(info.Out.find("Схема: 0 объектов, фоновый рисунок"), std::string::npos) << info.Out;
+
+    CliRun resave = Cli({"resave", File("d.NVT"), "-o", File("r.NVT")});
+    EXPECT_EQ(resave.Status, 0);
+    EXPECT_EQ(resave.Err.rfind(warning, 0), 0u) << resave.Err;
+    CliRun again = Cli({"info", File("r.NVT")});
+    EXPECT_EQ(again.Err, "");
+    EXPECT_EQ(test::ReadBytes(File("d.NVT")), bytes); // the damaged file is left as it was
+
+    CliRun compare = Cli({"compare", File("d.NVT"), "--image", File("none.bin")});
+    EXPECT_EQ(compare.Err.rfind(warning, 0), 0u) << compare.Err;
+}
 
 // The sample's data script is the golden one but for the moment it was made.
 TEST_F(CliProject, DataScriptOfTheSample) {

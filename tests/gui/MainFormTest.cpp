@@ -8,6 +8,8 @@
 #include "flash/ProgrammerLibrary.h"
 #include "mainwindow/About.h"
 #include "mainwindow/Help.h"
+#include "persistence/ByteStream.h"
+#include "schemewindow/SchemeForm.h"
 #include "widgets/DrawGrid.h"
 #include "widgets/DrawTree.h"
 #include "widgets/InplaceEditor.h"
@@ -77,6 +79,7 @@ class MainFormTest : public QObject {
     void failedOpenAndSaveChangeNothing();
     void realProjectFileRoundTrip();
     void opensAndResavesTheSampleCrossroad();
+    void damagedSchemeOpensWithoutItAndSaysSo();
     void saveAsOffersTheNameWithoutBlanks();
     void recentFilesKeepFiveNewestFirst();
     void recentFilesSurviveARestart();
@@ -477,6 +480,48 @@ void MainFormTest::opensAndResavesTheSampleCrossroad() {
     QVERIFY(f.Dialogs.Exceptions.isEmpty());
     for (int i = 0; i < p.ControllerList().Count(); ++i)
         QVERIFY(std::filesystem::file_size(f.Dir.File("Sample.k" + std::to_string(i))) >= 1024);
+}
+
+// The sample with its scheme position past the end of the file: the project
+// opens, without the scheme objects, and a warning box says what was left out
+// once the project is on show; the file is not touched.
+void MainFormTest::damagedSchemeOpensWithoutItAndSaysSo() {
+    std::string bytes = ReadBytes(std::string(TRALCON_SOURCE_DIR) + "/data/examples/Sample.NVT");
+    bytes[97] = 0x7F;
+    bytes.resize(bytes.size() - 2);
+    const std::uint16_t crc =
+        Crc16Kermit(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    bytes += static_cast<char>(crc & 0xFF);
+    bytes += static_cast<char>(crc >> 8);
+    TWindowFixture f;
+    const std::string path = f.Dir.File("damaged.NVT");
+    WriteBytes(path, bytes);
+    auto check = [&](const TWindowFixture& fx, TMainForm& w) {
+        QCOMPARE(fx.Dialogs.Exceptions.size(), 0);
+        QCOMPARE(fx.Dialogs.Messages.size(), 1);
+        const auto& m = fx.Dialogs.Messages[0];
+        QCOMPARE(m.Icon, QMessageBox::Warning);
+        QVERIFY2(m.Text.contains(QString::fromStdString("Схема в файле " + path +
+                                                        " повреждена и не загружена")),
+                 qPrintable(m.Text));
+        QVERIFY(m.Text.contains(QStringLiteral("под другим именем")));
+        QVERIFY(w.Project().TrendGroupList().Count() > 0);
+        QCOMPARE(w.SchemeForm()->Scheme().Count(), 0);
+        QVERIFY(w.SchemeForm()->Scheme().HasBackground());
+        QCOMPARE(w.SchemeForm()->Scheme().RowCount(), w.Project().TrendCount());
+        QVERIFY(!w.Modified());
+        QCOMPARE(ReadBytes(path), bytes);
+    };
+    f.RealFiles = true;
+    f.Create();
+    QVERIFY(f.Form->OpenProject(QString::fromStdString(path)));
+    check(f, *f.Form);
+
+    TWindowFixture fromArgs;
+    fromArgs.RealFiles = true;
+    fromArgs.Create({path});
+    fromArgs.Form->OpenCommandLineProject();
+    check(fromArgs, *fromArgs.Form);
 }
 
 void MainFormTest::saveAsOffersTheNameWithoutBlanks() {

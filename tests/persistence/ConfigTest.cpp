@@ -150,8 +150,7 @@ TEST(LoadConfiguration, GarbageAndHugeLinesGiveTheMessageNotACrash) {
     std::string garbage;
     for (int i = 0; i < 200000; ++i)
         garbage += static_cast<char>(rng());
-    std::string huge = "[Model#0]\nID=1\nCaption=" + std::string(100000, 'A') +
-                       "\nRedOrder=" + std::string(100000, ',') + "\n";
+    std::string huge = "[Model#0]\nID=1\nCaption=" + std::string(100000, 'A') + "\nRedOrder=1,2\n";
     for (const std::string& bytes : {garbage, std::string(100000, '[')}) {
         test::WriteBytes(dir.File("NVT-3.cfg"), bytes);
         EXPECT_THROW(LoadConfiguration(dir.File("NVT-3.cfg")), EUserError);
@@ -159,7 +158,72 @@ TEST(LoadConfiguration, GarbageAndHugeLinesGiveTheMessageNotACrash) {
     test::WriteBytes(dir.File("NVT-3.cfg"), huge);
     auto c = LoadConfiguration(dir.File("NVT-3.cfg"));
     EXPECT_EQ(c->ModelList[0]->Caption.size(), 100000u);
-    EXPECT_EQ(c->ModelList[0]->ModelOutputCount(), 100000);
+    EXPECT_EQ(c->ModelList[0]->ModelOutputCount(), 2);
+}
+
+// n hexadecimal outputs, "1,2,...".
+std::string Outputs(int n) {
+    std::string list;
+    for (int i = 1; i <= n; ++i)
+        list += (i > 1 ? "," : "") + std::to_string(i);
+    return list;
+}
+
+// A project file keeps an output's index within its controller in one byte,
+// 255 meaning none: a model of more than 255 outputs is refused, naming its
+// section, before a single output is made.
+TEST(LoadConfiguration, ModelWithMoreOutputsThanAControllerCanHaveIsRefused) {
+    const std::string refused = "Файл NVT-3.cfg имеет неправильный формат\r\nили поврежден\r\n";
+    struct Case {
+        const char* What;
+        std::string Text;
+        int Outputs;        // of the last model when accepted
+        std::string Detail; // the refusal's last line, empty when accepted
+    } cases[] = {
+        {"255 over the four lists",
+         "[Model#4]\nID=1\nCaption=A\nRedOrder=" + Outputs(100) + "\nYellowOrder=" + Outputs(55) +
+             "\nGreenOrder=" + Outputs(50) + "\nUniversalOrder=" + Outputs(50) + "\n",
+         255, ""},
+        {"256 over the four lists",
+         "[Model#4]\nID=1\nCaption=A\nRedOrder=" + Outputs(100) + "\nYellowOrder=" + Outputs(56) +
+             "\nGreenOrder=" + Outputs(50) + "\nUniversalOrder=" + Outputs(50) + "\n",
+         0, "(раздел Model#4: 256 выходов, а у контроллера их не больше 255)"},
+        // A comma at the end adds no output, one before it an output 0.
+        {"255 and a comma at the end",
+         "[Model#0]\nID=1\nCaption=A\nRedOrder=" + Outputs(255) + ",\n", 255, ""},
+        {"255 and an empty one first",
+         "[Model#0]\nID=1\nCaption=A\nRedOrder=," + Outputs(255) + "\n", 0,
+         "(раздел Model#0: 256 выходов, а у контроллера их не больше 255)"},
+        {"the second model is over",
+         "[Model#0]\nID=1\nCaption=A\nRedOrder=1\n[Model#9]\nID=2\nCaption=B\nGreenOrder=" +
+             Outputs(300) + "\n",
+         0, "(раздел Model#9: 300 выходов, а у контроллера их не больше 255)"},
+        {"a million outputs", "[Model#0]\nID=1\nCaption=A\nRedOrder=" + Outputs(1000000) + "\n", 0,
+         "(раздел Model#0: 1000000 выходов, а у контроллера их не больше 255)"},
+        {"a million commas",
+         "[Model#0]\nID=1\nCaption=A\nUniversalOrder=" + std::string(1000000, ',') + "1\n", 0,
+         "(раздел Model#0: 1000001 выходов, а у контроллера их не больше 255)"},
+        // A section that is not a model is not counted.
+        {"a million in a section without ID",
+         "[Model#0]\nCaption=A\nRedOrder=" + Outputs(1000000) +
+             "\n[Model#1]\nID=1\nCaption=B\nRedOrder=1\n",
+         1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        if (c.Detail.empty()) {
+            auto config = CatalogueFromText(c.Text);
+            EXPECT_EQ(config->ModelList[config->ModelList.Count() - 1]->ModelOutputCount(),
+                      c.Outputs);
+            continue;
+        }
+        try {
+            CatalogueFromText(c.Text);
+            ADD_FAILURE() << "accepted";
+        } catch (const EUserError& e) {
+            EXPECT_EQ(std::string(e.what()), refused + c.Detail);
+        }
+    }
 }
 
 TEST(LoadConfiguration, BundledCatalogueIsUsable) {

@@ -55,8 +55,17 @@ class ProjectFile : public ::testing::Test {
         auto phases = [&](const TSafeObjList<TPhase>& list) {
             for (const TPhase* ph : list) {
                 o << "P" << int(ph->MinTime()) << ":";
+                // The stored signals in their order; the tram stop signals
+                // are derived, and where they stand in the list is not kept.
+                std::vector<int> stops;
                 for (const TTrend* t : ph->Trends())
-                    o << t->Kind() << "@" << p.TrendGroupList().IndexOf(t->Group()) << " ";
+                    if (t->IsCounted())
+                        o << t->Kind() << "@" << p.TrendGroupList().IndexOf(t->Group()) << " ";
+                    else
+                        stops.push_back(p.TrendGroupList().IndexOf(t->Group()));
+                std::sort(stops.begin(), stops.end());
+                for (int g : stops)
+                    o << "stop@" << g << " ";
                 o << "proms";
                 for (int v : ph->TProms())
                     o << " " << v;
@@ -431,6 +440,246 @@ TEST_F(ProjectFile, SchemeMustMatchTheProjectRows) {
     p.AddTrendGroup(0);
     TSchemeDocument scheme; // no rows
     EXPECT_THROW(SaveProjectToBytes(p, scheme), EModelError);
+}
+
+// The file with the section whose position the header keeps at `field`
+// (controllers to week plans) replaced by `content`; the positions after it
+// move along and the CRC is made right.
+std::vector<std::uint8_t> WithSection(std::vector<std::uint8_t> b, std::size_t field,
+                                      const std::vector<std::uint8_t>& content) {
+    auto put = [&](std::size_t at, std::uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    const std::size_t from = U32At(b, field), to = U32At(b, field + 4);
+    b.erase(b.begin() + static_cast<long>(from), b.begin() + static_cast<long>(to));
+    b.insert(b.begin() + static_cast<long>(from), content.begin(), content.end());
+    const std::uint32_t shift = static_cast<std::uint32_t>(content.size() - (to - from));
+    for (std::size_t f = field + 4; f <= 82; f += 4)
+        put(f, U32At(b, f) + shift);
+    for (std::size_t f : {std::size_t{90}, std::size_t{94}})
+        if (U32At(b, f) != 0)
+            put(f, U32At(b, f) + shift);
+    return Resealed(b);
+}
+
+// Two vehicle directions (rows 0 and 1, directions 0 and 1) and the call
+// panel (row 2, direction 2); the sections under test are written by hand.
+class ReplayedRecords : public ProjectFile {
+  protected:
+    std::vector<std::uint8_t> Base;
+
+    void SetUp() override {
+        TProject p(*Config);
+        p.NewProject(Config->ModelList[0]);
+        p.AddTrendGroup(0);
+        p.AddTrendGroup(0);
+        p.SwitchCallPhases(true);
+        TSchemeDocument scheme;
+        scheme.RowsInserted(0, p.TrendCount());
+        Base = SaveProjectToBytes(p, scheme);
+    }
+
+    static std::vector<int> GreenRows(const TProject& p, const TPhase* phase) {
+        std::vector<int> rows;
+        for (const TTrend* t : phase->Trends())
+            rows.push_back(p.RowOf(t));
+        return rows;
+    }
+};
+
+// A conflict pair is replayed through SetConflict, which does nothing for a
+// signal paired with itself; such a pair is passed over, the others stay.
+TEST_F(ReplayedRecords, ConflictPairOfOneSignalWithItselfIsPassedOver) {
+    using Pairs = std::vector<std::pair<int, int>>; // rows; direction d signal 0 is row d
+    struct Case {
+        const char* What;
+        Pairs Stored, Expected;
+    } cases[] = {
+        {"only a self-pair", {{0, 0}}, {}},
+        {"self-pairs around a real pair", {{1, 1}, {0, 1}, {2, 2}}, {{0, 1}}},
+        {"a pair stored twice, once reversed", {{0, 2}, {2, 0}}, {{0, 2}}},
+        {"every self-pair and two real ones",
+         {{0, 0}, {1, 1}, {2, 2}, {1, 2}, {0, 1}},
+         {{0, 1}, {1, 2}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::uint8_t> section{static_cast<std::uint8_t>(c.Stored.size())};
+        for (auto [a, b] : c.Stored)
+            section.insert(section.end(),
+                           {static_cast<std::uint8_t>(a), 0, static_cast<std::uint8_t>(b), 0});
+        TLoadedProject loaded = Load(WithSection(Base, 58, section));
+        const TProject& p = *loaded.Project;
+        Pairs back;
+        for (auto [a, b] : p.ConflictPairs())
+            back.emplace_back(p.RowOf(a), p.RowOf(b));
+        EXPECT_EQ(back, c.Expected);
+        for (int row = 0; row < p.TrendCount(); ++row)
+            EXPECT_FALSE(p.HasConflict(p.TrendAt(row), p.TrendAt(row))) << row;
+        // What opened saves as the pairs that hold and opens the same again.
+        auto resaved = SaveProjectToBytes(p, *loaded.Scheme);
+        EXPECT_EQ(Describe(*Load(resaved).Project), Describe(p));
+    }
+}
+
+// The call panel's direction is read before the phases: switching call
+// phases on then makes the first call phase a copy of the last working phase
+// (still empty: nothing is green yet) plus the call signal, so it holds [2]
+// when its record is replayed. The record's MinTime is set, then each stored
+// signal is added; the call signal is there already and keeps its place. A
+// further record fills a phase made by InsertCallPhase, which holds nothing
+// counted, so it takes the stored order as it is.
+TEST_F(ReplayedRecords, CallPhaseRecordFillsTheFirstCallPhaseItsCallSignalStaysFirst) {
+    using Rows = std::vector<int>;
+    struct Record {
+        std::uint8_t MinTime;
+        Rows Greens;
+    };
+    struct Case {
+        const char* What;
+        std::vector<Record> Stored;
+        std::vector<Record> Expected; // the call phases after the replay
+    } cases[] = {
+        // [2] + 2 (there) + 0 = [2, 0]
+        {"call signal first", {{4, {2, 0}}}, {{4, {2, 0}}}},
+        // [2] + 0 + 2 (there) = [2, 0]
+        {"call signal listed later", {{4, {0, 2}}}, {{4, {2, 0}}}},
+        // [2] + 1 + 0 + 2 (there) = [2, 1, 0]
+        {"call signal listed last of three", {{7, {1, 0, 2}}}, {{7, {2, 1, 0}}}},
+        // [2] + 1 = [2, 1]: the call signal was never left out
+        {"record without the call signal", {{3, {1}}}, {{3, {2, 1}}}},
+        // [2]; MinTime 0 is ignored, the phase keeps its 1
+        {"empty record, MinTime 0", {{0, {}}}, {{1, {2}}}},
+        // first: [2] + 1 + 2 (there) = [2, 1]; second: [] + 0 + 2 = [0, 2]
+        {"a second call phase takes its order as stored",
+         {{5, {1, 2}}, {6, {0, 2}}},
+         {{5, {2, 1}}, {6, {0, 2}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        std::vector<std::uint8_t> section{static_cast<std::uint8_t>(c.Stored.size())};
+        for (const Record& r : c.Stored) {
+            section.push_back(r.MinTime);
+            section.push_back(static_cast<std::uint8_t>(r.Greens.size()));
+            for (int row : r.Greens)
+                section.insert(section.end(), {static_cast<std::uint8_t>(row), 0});
+        }
+        // The cycles section counts no cycle, so it does not depend on the
+        // number of phases.
+        TLoadedProject loaded = Load(WithSection(Base, 66, section));
+        const TProject& p = *loaded.Project;
+        ASSERT_EQ(p.CallPhaseList().Count(), static_cast<int>(c.Expected.size()) + 2);
+        for (std::size_t i = 0; i < c.Expected.size(); ++i) {
+            const TPhase* phase = p.CallPhaseList()[static_cast<int>(i) + 1];
+            EXPECT_EQ(GreenRows(p, phase), c.Expected[i].Greens) << "call phase " << i + 1;
+            EXPECT_EQ(phase->MinTime(), c.Expected[i].MinTime) << "call phase " << i + 1;
+        }
+        EXPECT_EQ(GreenRows(p, p.PhaseList()[0]), Rows{}); // the working phase is left alone
+        // Saved again, the phases are written in the order they now have,
+        // which the replay keeps.
+        auto resaved = SaveProjectToBytes(p, *loaded.Scheme);
+        TLoadedProject again = Load(resaved);
+        EXPECT_EQ(Describe(*again.Project), Describe(p));
+        EXPECT_EQ(SaveProjectToBytes(*again.Project, *again.Scheme), resaved);
+    }
+}
+
+// A working phase record is added to a phase that holds no counted signal,
+// so the stored order is kept as it is.
+TEST_F(ReplayedRecords, WorkingPhaseRecordKeepsItsStoredOrder) {
+    const std::vector<std::uint8_t> section{2, 3, 2, 1, 0, 0, 0, 5, 1, 2, 0};
+    TLoadedProject loaded = Load(WithSection(Base, 62, section));
+    const TProject& p = *loaded.Project;
+    ASSERT_EQ(p.PhaseList().Count(), 2);
+    EXPECT_EQ(GreenRows(p, p.PhaseList()[0]), (std::vector<int>{1, 0}));
+    EXPECT_EQ(GreenRows(p, p.PhaseList()[1]), (std::vector<int>{2}));
+    EXPECT_EQ(p.PhaseList()[1]->MinTime(), 5);
+    // The call phase was made from the working phase before it was filled.
+    EXPECT_EQ(GreenRows(p, p.CallPhaseList()[1]), (std::vector<int>{2}));
+}
+
+// A project with a background picture and a label on row 1: damage to
+// either leaves it out, never the project.
+class DamagedScheme : public ProjectFile {
+  protected:
+    std::vector<std::uint8_t> Bytes;
+    std::string Original;
+    std::size_t SchemeAt = 0, PictureAt = 0;
+
+    void SetUp() override {
+        TProject p(*Config);
+        p.NewProject(Config->ModelList[0]);
+        p.AddTrendGroup(0);
+        p.AddTrendGroup(1);
+        p.SetPhaseTrend(p.PhaseAt(0), p.TrendAt(1), true);
+        TSchemeDocument scheme;
+        scheme.RowsInserted(0, p.TrendCount());
+        TGifImage gif;
+        gif.Width = gif.Height = 4;
+        gif.Palette = {{255, 255, 255}, {0, 60, 115}};
+        gif.Pixels.assign(16, 1);
+        ASSERT_TRUE(scheme.LoadSchemeBackground(EncodeGif(gif)));
+        auto label = std::make_unique<TvxTrendLabel>();
+        label->SetText("2П");
+        scheme.AddObject(std::move(label), 1);
+        Bytes = SaveProjectToBytes(p, scheme);
+        Original = Describe(p);
+        PictureAt = U32At(Bytes, 90);
+        SchemeAt = U32At(Bytes, 94);
+        ASSERT_GT(PictureAt, 0u);
+        ASSERT_GT(SchemeAt, 0u);
+    }
+};
+
+TEST_F(DamagedScheme, ProjectOpensWithoutWhatIsDamagedAndSaysSo) {
+    auto with = [](std::vector<std::uint8_t> b, std::size_t at, std::uint8_t v) {
+        b[at] = v;
+        return Resealed(b);
+    };
+    auto withExtraByte = [](std::vector<std::uint8_t> b) {
+        b.insert(b.end() - 2, 0);
+        return Resealed(b);
+    };
+    // The section: row count, then per row its number, its object count and
+    // the objects; row 1's label starts with its type code.
+    const std::size_t labelType = SchemeAt + 4 + 8 + 8;
+    struct Case {
+        const char* What;
+        std::vector<std::uint8_t> File;
+        bool PictureKept, SchemeKept;
+        std::string Detail;
+    } cases[] = {
+        {"scheme position past the end", with(Bytes, 95, 0x7F), true, false,
+         "Схема в файле x.NVT повреждена и не загружена (смещение 94: схема вне файла)."},
+        {"section for other rows", with(Bytes, SchemeAt, 9), true, false,
+         "(смещение " + std::to_string(SchemeAt) + ": схема не для этих направлений)"},
+        {"unknown object", with(Bytes, labelType, 0xEE), true, false, "неизвестный объект схемы"},
+        {"a byte after the last row", withExtraByte(Bytes), true, false,
+         "лишние данные после схемы"},
+        {"picture past the end", with(Bytes, 89, 0x7F), false, true,
+         "Фоновый рисунок в файле x.NVT поврежден и не загружен (смещение 86: рисунок вне "
+         "файла)."},
+        {"picture that is no GIF", with(Bytes, PictureAt, 'X'), false, true,
+         "(смещение " + std::to_string(PictureAt) + ": рисунок не читается как GIF)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        TLoadedProject loaded = Load(c.File);
+        EXPECT_EQ(Describe(*loaded.Project), Original);
+        EXPECT_EQ(loaded.Scheme->HasBackground(), c.PictureKept);
+        EXPECT_EQ(loaded.Scheme->Count(), c.SchemeKept ? 1 : 0);
+        EXPECT_EQ(loaded.Scheme->RowCount(), loaded.Project->TrendCount());
+        EXPECT_NE(loaded.Warning.find(c.Detail), std::string::npos) << loaded.Warning;
+        EXPECT_NE(loaded.Warning.find("Сохраните его под другим именем"), std::string::npos)
+            << loaded.Warning;
+        // Saved again, the file holds what opened and opens without a word.
+        auto resaved = SaveProjectToBytes(*loaded.Project, *loaded.Scheme);
+        TLoadedProject again = Load(resaved);
+        EXPECT_EQ(again.Warning, "");
+        EXPECT_EQ(Describe(*again.Project), Original);
+    }
+    EXPECT_EQ(Load(Bytes).Warning, "");
 }
 
 } // namespace
