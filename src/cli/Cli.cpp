@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CliArgs.h"
+#include "cli/DiffCommands.h"
 #include "cli/ProjectInfo.h"
 #include "cli/SampleProject.h"
 #include "diagram/TimingDiagram.h"
@@ -483,6 +484,19 @@ int CmdSample(Context& c) {
     return 0;
 }
 
+// What changed from OLD.NVT to NEW.NVT, in the editors' words.
+int CmdDiff(Context& c) {
+    if (c.Args.Positional().size() != 2)
+        throw UsageError("diff needs two project files");
+    return DiffProjectFiles(c.Args.Positional()[0], c.Args.Positional()[1], c.Args.Flag("--json"),
+                            c.Catalogue(), c.Out, c.Err);
+}
+
+// The project as text, for git's textconv.
+int CmdText(Context& c) {
+    return ProjectFileText(OnePositional(c, "one project file"), c.Catalogue(), c.Out, c.Err);
+}
+
 struct Command {
     const char* Name;
     const char* Usage;
@@ -509,6 +523,10 @@ const std::vector<Command>& Commands() {
         {"passport", "passport FILE.NVT -o OUT.chm",
          "the passport of the traffic-light object (compiled help file)", CmdPassport},
         {"", "passport FILE.NVT --pdf OUT.pdf", "its pages printed to PDF (also with -o)", nullptr},
+        {"diff", "diff OLD.NVT NEW.NVT [--json]",
+         "what changed, in the editors' words (exit 0 the same, 1 different, 2 unreadable)",
+         CmdDiff},
+        {"text", "text FILE.NVT", "the project as text, one fact a line (for git diff)", CmdText},
         {"resave", "resave FILE.NVT -o OUT.NVT", "read a project and write it again", CmdResave},
         {"check", "check FILE.NVT [--strict]",
          "read a project, check every controller's image and the signal program it carries "
@@ -550,7 +568,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         CliArgs parsed(args,
                        {"--config", "-o", "--output", "--controller", "--model", "--port",
                         "--cycle", "--image", "--phase", "--pdf"},
-                       {"--help", "-h", "--set", "--strict"});
+                       {"--help", "-h", "--set", "--strict", "--json"});
         if (parsed.Flag("--help") || parsed.Flag("-h") || parsed.Command() == "help") {
             PrintHelp(out);
             return 0;
