@@ -206,3 +206,157 @@ TEST_F(ProjectDiffTest, EachSingleEditIsReportedByExactlyItsLines) {
 
 } // namespace
 } // namespace tralcon
+
+namespace tralcon {
+namespace {
+
+// One random edit through the model's operations, keeping the scheme's rows
+// in step with the directions as the window does.
+void RandomEdit(test::RandomProjectBuilder& r, TProject& p, TSchemeDocument& s) {
+    auto byte = [&r](int n) { return static_cast<std::uint8_t>(r.Pick(n)); };
+    auto phase = [&] { return p.PhaseAt(r.Pick(p.PhaseCount())); };
+    switch (r.Pick(15)) {
+    case 0:
+        if (p.TrendCount() > 0)
+            r.RandomTrend()->SetTime(r.Pick(12), byte(10));
+        break;
+    case 1:
+        if (p.TrendCount() > 1) {
+            TTrend* a = r.RandomTrend();
+            TTrend* b = r.RandomTrend();
+            p.SetConflict(a, b, !p.HasConflict(a, b));
+        }
+        break;
+    case 2:
+        if (p.TrendCount() > 0)
+            p.SetPhaseTrend(phase(), r.RandomTrend(), r.Chance(50));
+        break;
+    case 3:
+        p.SetPhaseMinTime(phase(), static_cast<std::uint8_t>(1 + r.Pick(40)));
+        break;
+    case 4:
+        if (p.CycleList().Count() > 0)
+            p.SetPhaseCycleTime(phase(), r.Pick(p.CycleList().Count()), byte(90));
+        break;
+    case 5:
+        if (r.Chance(50))
+            p.CopyPhase(phase());
+        else
+            p.DeletePhase(phase());
+        break;
+    case 6:
+        if (r.Chance(50) || p.TrendCount() == 0) {
+            static const int kinds[] = {0, 1, 2, 3, 4, 9};
+            const int before = p.TrendCount();
+            if (p.HasFreeOutput() && p.AddTrendGroup(kinds[r.Pick(6)]) >= 0)
+                s.RowsInserted(before, p.TrendCount() - before);
+        } else {
+            const int row = r.Pick(p.TrendCount());
+            const TTrendGroup* g = p.TrendGroupOf(row);
+            const int first = p.FirstRowOf(g), before = p.TrendCount();
+            if (p.DeleteTrendGroupOf(row))
+                s.RowsRemoved(first, before - p.TrendCount());
+        }
+        break;
+    case 7:
+        if (p.TrendCount() > 0) {
+            const int slot = r.Pick(3);
+            p.SetTrendOutput(r.Pick(p.TrendCount()), slot,
+                             r.Chance(50) ? p.FindFreeOutput(slot) : nullptr);
+        }
+        break;
+    case 8:
+        if (r.Chance(50) || p.CycleList().Count() == 0)
+            p.AddCycle();
+        else
+            p.SetCycleName(p.CycleAt(r.Pick(p.CycleList().Count())),
+                           r.Chance(50) ? "Ночь" : "Утро");
+        break;
+    case 9: {
+        TDayPlan* d = p.DayPlanList()[r.Pick(p.DayPlanList().Count())];
+        const int i = r.Pick(d->ItemCount());
+        if (r.Chance(40))
+            p.AddDayPlanItem(d, i);
+        else if (r.Chance(50))
+            p.SetDayItemCycle(d->ItemAt(i), r.RandomCycle());
+        else
+            p.SetDayItemTime(d->ItemAt(i), TProject::DayItemMinTime(d, i));
+        break;
+    }
+    case 10: {
+        TWeekPlan* w = p.WeekPlanList()[r.Pick(p.WeekPlanList().Count())];
+        p.SetWeekItemDayPlan(w->ItemAt(r.Pick(w->ItemCount())),
+                             p.DayPlanList()[r.Pick(p.DayPlanList().Count())]);
+        break;
+    }
+    case 11:
+        p.AddYearPlanItem(r.Pick(p.YearPlan()->ItemCount()));
+        break;
+    case 12:
+        switch (r.Pick(4)) {
+        case 0:
+            p.SetProjectName(r.Chance(50) ? "Ленина - Мира" : "Proj");
+            break;
+        case 1:
+            p.SetSystemID(static_cast<std::uint8_t>(1 + r.Pick(3)));
+            break;
+        case 2:
+            p.SetAllRedTime(static_cast<std::uint8_t>(1 + r.Pick(4)));
+            break;
+        default:
+            p.SetQuickStart(r.Chance(50));
+        }
+        break;
+    case 13:
+        if (s.Count() > 0 && r.Chance(50)) {
+            TvxSchemeObject* o = s.Items(r.Pick(s.Count()));
+            o->Offset(r.Pick(3), 0);
+        } else if (p.TrendCount() > 0) {
+            auto label = std::make_unique<TvxTrendLabel>();
+            label->SetBounds({r.Pick(100), r.Pick(100), 150, 150});
+            s.AddObject(std::move(label), r.Pick(p.TrendCount()));
+        }
+        break;
+    default:
+        if (p.TrendCount() > 0) {
+            TTrend* t = r.RandomTrend();
+            t->SetRedControl(!t->RedControl());
+        }
+    }
+}
+
+// Random projects and random runs of edits: the comparison finds nothing
+// exactly when the two versions, each saved and read back, are the same
+// bytes.
+TEST(ProjectDiffProperty, EmptyExactlyWhenTheResavedFilesAreEqual) {
+    auto config = test::CatalogueFromText(test::kRandomCatalogue);
+    int same = 0, different = 0;
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        TProject base(*config);
+        TSchemeDocument baseScheme;
+        test::RandomProjectBuilder builder(base, baseScheme, seed);
+        builder.Build();
+        TLoadedProject edited = Copy(base, baseScheme);
+        test::RandomProjectBuilder r(*edited.Project, *edited.Scheme, seed * 7919u);
+        const int edits = seed % 5 == 0 ? 0 : 1 + r.Pick(3);
+        for (int k = 0; k < edits; ++k)
+            RandomEdit(r, *edited.Project, *edited.Scheme);
+        TLoadedProject a = Copy(base, baseScheme);
+        TLoadedProject b = Copy(*edited.Project, *edited.Scheme);
+        const bool equal =
+            SaveProjectToBytes(*a.Project, *a.Scheme) == SaveProjectToBytes(*b.Project, *b.Scheme);
+        const auto d = CompareProjects(*a.Project, *a.Scheme, *b.Project, *b.Scheme);
+        EXPECT_EQ(d.empty(), equal) << DifferencesText(d);
+        if (edits == 0) {
+            EXPECT_TRUE(d.empty()) << DifferencesText(d);
+        }
+        (equal ? same : different)++;
+    }
+    // Both outcomes must have been tried for the property to say anything.
+    EXPECT_GT(same, 30);
+    EXPECT_GT(different, 100);
+}
+
+} // namespace
+} // namespace tralcon
