@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CliArgs.h"
+#include "cli/DiffCommands.h"
 #include "cli/ProjectInfo.h"
 #include "cli/SampleProject.h"
 #include "diagram/TimingDiagram.h"
@@ -514,6 +515,19 @@ int CmdSample(Context& c) {
     return 0;
 }
 
+// What changed from OLD.NVT to NEW.NVT, in the editors' words.
+int CmdDiff(Context& c) {
+    if (c.Args.Positional().size() != 2)
+        throw UsageError("diff needs two project files");
+    return DiffProjectFiles(c.Args.Positional()[0], c.Args.Positional()[1], c.Args.Flag("--json"),
+                            c.Catalogue(), c.Out, c.Err);
+}
+
+// The project as text, for git's textconv.
+int CmdText(Context& c) {
+    return ProjectFileText(OnePositional(c, "one project file"), c.Catalogue(), c.Out, c.Err);
+}
+
 struct Command {
     const char* Name;
     const char* Usage;
@@ -542,6 +556,10 @@ const std::vector<Command>& Commands() {
         {"", "passport FILE.NVT --pdf OUT.pdf", "its pages printed to PDF (also with -o)", nullptr},
         {"", "passport ... [--organisation T] [--engineer T] [--revision T]",
          "the title block (else section [Passport] of NVT-3.ini)", nullptr},
+        {"diff", "diff OLD.NVT NEW.NVT [--json]",
+         "what changed, in the editors' words (exit 0 the same, 1 different, 2 unreadable)",
+         CmdDiff},
+        {"text", "text FILE.NVT", "the project as text, one fact a line (for git diff)", CmdText},
         {"resave", "resave FILE.NVT -o OUT.NVT", "read a project and write it again", CmdResave},
         {"check", "check FILE.NVT [--strict]",
          "read a project, check every controller's image and the signal program it carries "
@@ -584,7 +602,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                        {"--config", "-o", "--output", "--controller", "--model", "--port",
                         "--cycle", "--image", "--phase", "--pdf", "--organisation", "--engineer",
                         "--revision"},
-                       {"--help", "-h", "--set", "--strict"});
+                       {"--help", "-h", "--set", "--strict", "--json"});
         if (parsed.Flag("--help") || parsed.Flag("-h") || parsed.Command() == "help") {
             PrintHelp(out);
             return 0;

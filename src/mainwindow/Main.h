@@ -29,6 +29,8 @@ namespace tralcon {
 
 class TAbout;
 class TCheckForm;
+class TCompareForm;
+struct TDifference;
 class TSchemeForm;
 class TDiagramView;
 class TCollisionsPage;
@@ -106,6 +108,11 @@ class TMainForm : public QMainWindow, private TPageContext {
     // found no error or the engineer chose to go on.
     bool CheckBeforeSending(const std::vector<TBytes>& images, const QString& what);
     TCheckForm* CheckForm() const { return FCheckForm; }
+    // "Сравнить с файлом…": the file chosen, or the one named.
+    void CompareWithFile();
+    void CompareWithFile(const QString& path);
+    TCompareForm* CompareForm() const { return FCompareForm; }
+    void ShowDifference(const TDifference& difference);
     // The timing diagram of the cycle selected on the cycles page.
     void ShowDiagram();
     TDiagramView* DiagramView() const { return FDiagramView; }
@@ -176,6 +183,7 @@ class TMainForm : public QMainWindow, private TPageContext {
     QAction* actMinus = nullptr;
     QAction* actScheme = nullptr;
     QAction* actCheck = nullptr;
+    QAction* actCompareFile = nullptr;
     QAction* actDiagram = nullptr;
     QAction* actUndo = nullptr;
     QAction* actRedo = nullptr;
@@ -305,6 +313,7 @@ class TMainForm : public QMainWindow, private TPageContext {
     std::vector<std::pair<QAction*, QAction*>> FContextEntries; // entry, action
     QStringList FRefusals;
     TCheckForm* FCheckForm = nullptr; // made when first used
+    TCompareForm* FCompareForm = nullptr;
     TDiagramView* FDiagramView = nullptr;
     QUndoStack* FUndo = nullptr;
     TSnapshot FSnapshot; // the project as the last step left it

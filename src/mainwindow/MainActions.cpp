@@ -132,6 +132,8 @@ void TMainForm::BuildActions() {
         MakeAction(this, "actCheck", QStringLiteral("Проверка программы..."), aiScheme,
                    QStringLiteral("Проверить программу светофорного объекта"), QKeySequence("F7"));
     actCheck->setIcon(CheckIcon());
+    actCompareFile = MakeAction(this, "actCompareFile", QStringLiteral("Сравнить с файлом..."),
+                                aiOpen, QStringLiteral("Сравнить с файлом..."), QKeySequence());
     actDiagram =
         MakeAction(this, "actDiagram", QStringLiteral("Временная диаграмма..."), aiScheme,
                    QStringLiteral("Временная диаграмма выбранного цикла"), QKeySequence("F8"));
@@ -175,6 +177,8 @@ void TMainForm::BuildActions() {
     connect(actMinus, &QAction::triggered, this, [this] { Guard([this] { actMinusExecute(); }); });
     connect(actScheme, &QAction::triggered, this, [this] { FScheme->ShowScheme(); });
     connect(actCheck, &QAction::triggered, this, [this] { Guard([this] { RunCheck(); }); });
+    connect(actCompareFile, &QAction::triggered, this,
+            [this] { Guard([this] { CompareWithFile(); }); });
     connect(actDiagram, &QAction::triggered, this, [this] { Guard([this] { ShowDiagram(); }); });
     connect(actHelp, &QAction::triggered, this, [this] { actHelpExecute(); });
     connect(actAbout, &QAction::triggered, this, [this] { actAboutExecute(); });
@@ -306,6 +310,7 @@ void TMainForm::BuildMenus() {
     PopupMenu1->addSeparator();
     entry(actScheme);
     entry(actCheck);
+    entry(actCompareFile);
     entry(actDiagram);
     PopupMenu1->addSeparator();
     entry(actHelp);
