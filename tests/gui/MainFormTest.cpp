@@ -516,6 +516,7 @@ void MainFormTest::damagedSchemeOpensWithoutItAndSaysSo() {
     f.Create();
     QVERIFY(f.Form->OpenProject(QString::fromStdString(path)));
     check(f, *f.Form);
+    f.Form.reset(); // else the second window is told the file is open here
 
     TWindowFixture fromArgs;
     fromArgs.RealFiles = true;
