@@ -6,7 +6,7 @@ var Description = "", CreationDate = "", SystemID = 0;
 var ModelList = [], ControllerList = [], TrendGroupList = [], PhaseList = [], StepList = [];
 var CycleList = [], DayPlanList = [], WeekPlanList = [], YearPlan = [], ConflictList = [];
 // Figures.js: what the program computed, shown as it stands.
-var Title = {}, Options = {}, StartUp = {}, Check = {};
+var Title = {}, Options = {}, StartUp = {}, Check = {}, Changes = {}, ChangeList = [];
 var SignalFigures = [], StepInfo = [], CycleFigures = [], OutputKinds = [], CheckList = [];
 
 function Model(caption) { this.Caption = caption; this.Outputs = []; }
@@ -450,11 +450,20 @@ function CheckSheet() {
     return h;
 }
 
+function ChangesSheet() {
+    var h = "<p>Против редакции: <b>" + Esc(Changes.Since) + "</b></p>";
+    if (!ChangeList.length) return h + "<p>Изменений нет.</p>";
+    h += "<ol class=\"changes\">";
+    for (var i = 0; i < ChangeList.length; ++i) h += "<li>" + Esc(ChangeList[i]) + "</li>";
+    return h + "</ol>";
+}
+
 function RenderPassport(target) {
     if (!target) return;
     var rows = SignalRows();
     Sheets = [];
     Sheet("object", "", TitleSheet());
+    if (Changes.Since !== undefined) Sheet("changes", "Изменения", ChangesSheet());
     Sheet("general", "Общие сведения", GeneralSheet());
     Sheet("controllers", "Контроллеры и выходы", ControllersSheet());
     Sheet("directions", "Направления", DirectionsSheet(rows));

@@ -18,6 +18,7 @@
 #include "platform/AppPaths.h"
 #include "platform/FileIO.h"
 #include "programmer/ProgSession.h"
+#include "projectdiff/ProjectDiff.h"
 #include "schemeview/SchemeImages.h"
 #include "schemeview/SchemeRender.h"
 #include "sumo/SumoExport.h"
@@ -463,6 +464,16 @@ int CmdPassport(Context& c) {
     if (auto v = c.Args.Value("--revision"))
         options.Title.Revision = *v;
     options.Title.SourceFile = std::filesystem::absolute(c.Args.Positional()[0]).string();
+    // The sheet of changes against a previous version.
+    if (auto since = c.Args.Value("--since")) {
+        TLoadedProject old = LoadProject(*since, c.Catalogue());
+        TPassportChanges changes;
+        changes.Since = std::filesystem::absolute(*since).string();
+        for (const TDifference& d :
+             CompareProjects(*old.Project, *old.Scheme, *loaded.Project, *loaded.Scheme))
+            changes.Lines.push_back(d.Text);
+        options.Changes = std::move(changes);
+    }
     // For the PDF alone the help file is made in a folder of its own,
     // removed again.
     std::string tempDir;
@@ -556,6 +567,7 @@ const std::vector<Command>& Commands() {
         {"", "passport FILE.NVT --pdf OUT.pdf", "its pages printed to PDF (also with -o)", nullptr},
         {"", "passport ... [--organisation T] [--engineer T] [--revision T]",
          "the title block (else section [Passport] of NVT-3.ini)", nullptr},
+        {"", "passport ... --since OLD.NVT", "with a sheet of what changed since OLD.NVT", nullptr},
         {"diff", "diff OLD.NVT NEW.NVT [--json]",
          "what changed, in the editors' words (exit 0 the same, 1 different, 2 unreadable)",
          CmdDiff},
@@ -601,7 +613,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         CliArgs parsed(args,
                        {"--config", "-o", "--output", "--controller", "--model", "--port",
                         "--cycle", "--image", "--phase", "--pdf", "--organisation", "--engineer",
-                        "--revision"},
+                        "--revision", "--since"},
                        {"--help", "-h", "--set", "--strict", "--json"});
         if (parsed.Flag("--help") || parsed.Flag("-h") || parsed.Command() == "help") {
             PrintHelp(out);

@@ -184,6 +184,7 @@ class TMainForm : public QMainWindow, private TPageContext {
     QAction* actScheme = nullptr;
     QAction* actCheck = nullptr;
     QAction* actCompareFile = nullptr;
+    QAction* actPrintChanges = nullptr;
     QAction* actDiagram = nullptr;
     QAction* actUndo = nullptr;
     QAction* actRedo = nullptr;
@@ -251,6 +252,8 @@ class TMainForm : public QMainWindow, private TPageContext {
     void actOpenExecute();
     void actExportExecute();
     void actPrintExecute();
+    void PrintWithChangesCmd();
+    std::optional<TPassportChanges> FPassportChanges; // for the next passport only
     void TrackProjectFile(const QString& path, bool warnIfOpenElsewhere);
     bool MaySaveOver(const QString& path);
     TPassportPictures PicturesMadeNow(const TPassportPictures& pictures) const;

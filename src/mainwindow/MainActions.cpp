@@ -122,6 +122,10 @@ void TMainForm::BuildActions() {
     actPrint = MakeAction(this, "actPrint", QStringLiteral("Печать..."), aiPassport,
                           QStringLiteral("Сохранение паспорта светофорного объекта"),
                           QKeySequence("Ctrl+P"));
+    actPrintChanges =
+        MakeAction(this, "actPrintChanges", QStringLiteral("Печать с изменениями..."), aiPassport,
+                   QStringLiteral("Паспорт с листом изменений против предыдущей редакции проекта"),
+                   QKeySequence());
     actPlus = MakeAction(this, "actPlus", QStringLiteral("Добавить"), aiAdd, QString(),
                          QKeySequence("Ctrl+Insert"));
     actMinus = MakeAction(this, "actMinus", QStringLiteral("Удалить"), aiDelete, QString(),
@@ -173,6 +177,8 @@ void TMainForm::BuildActions() {
     connect(actExport, &QAction::triggered, this,
             [this] { Guard([this] { actExportExecute(); }); });
     connect(actPrint, &QAction::triggered, this, [this] { Guard([this] { actPrintExecute(); }); });
+    connect(actPrintChanges, &QAction::triggered, this,
+            [this] { Guard([this] { PrintWithChangesCmd(); }); });
     connect(actPlus, &QAction::triggered, this, [this] { Guard([this] { actPlusExecute(); }); });
     connect(actMinus, &QAction::triggered, this, [this] { Guard([this] { actMinusExecute(); }); });
     connect(actScheme, &QAction::triggered, this, [this] { FScheme->ShowScheme(); });
@@ -302,6 +308,7 @@ void TMainForm::BuildMenus() {
     entry(actSaveAs);
     entry(actExport);
     entry(actPrint);
+    entry(actPrintChanges);
     PopupMenu1->addSeparator();
     entry(actPlus);
     entry(actMinus);

@@ -39,6 +39,33 @@ void TMainForm::CompareWithFile(const QString& path) {
     FCompareForm->raise();
 }
 
+// The passport with a sheet of what changed since a previous version: the
+// version is chosen first, then the passport is made as usual.
+void TMainForm::PrintWithChangesCmd() {
+    static const TFileDialogSpec spec{QStringLiteral("Предыдущая редакция проекта"),
+                                      QStringLiteral("Проекты НВТ-3 (*.NVT)"),
+                                      QStringLiteral("NVT"), false};
+    const std::optional<QString> chosen = FDialogs->OpenFileName(this, spec, FOpenFileName);
+    if (!chosen)
+        return;
+    TLoadedProject old = FFiles->Load(chosen->toStdString(), *FConfig);
+    const TSnapshot bytes = TakeSnapshot();
+    TLoadedProject now = LoadProjectFromBytes(bytes.data(), bytes.size(), *FConfig, "");
+    TPassportChanges changes;
+    changes.Since = chosen->toStdString();
+    for (const TDifference& d :
+         CompareProjects(*old.Project, *old.Scheme, *now.Project, *now.Scheme))
+        changes.Lines.push_back(d.Text);
+    FPassportChanges = std::move(changes);
+    try {
+        actPrintExecute();
+    } catch (...) {
+        FPassportChanges.reset();
+        throw;
+    }
+    FPassportChanges.reset();
+}
+
 void TMainForm::ShowDifference(const TDifference& d) {
     switch (d.Place) {
     case TDiffPlace::Settings:

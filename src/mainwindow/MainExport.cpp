@@ -270,6 +270,7 @@ void TMainForm::actPrintExecute() {
     TPassportOptions options;
     options.TemplateDir = PassportTemplateDir(FEnv.ProgramDir);
     options.Title = PassportTitleFromSettings(FEnv.SettingsPath);
+    options.Changes = FPassportChanges;
     options.Title.SourceFile = FSaveFileName.toStdString();
     if (!FSaveFileName.isEmpty() && FModified)
         options.Title.SourceFile += " (с изменениями, еще не сохраненными в нем)";

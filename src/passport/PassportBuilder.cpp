@@ -276,7 +276,8 @@ void BuildPassport(const TProject& project, const std::string& outputPath,
     if (options.RunCheck)
         findings = CheckProject(project, project.Config().Check);
     WriteFile(work.File("Figures.js"),
-              FiguresScriptText(project, options.Title, options.RunCheck ? &findings : nullptr));
+              FiguresScriptText(project, options.Title, options.RunCheck ? &findings : nullptr,
+                                options.Changes ? &*options.Changes : nullptr));
     generated.push_back(work.File("Figures.js"));
 
     // The compiler writes into the work folder, whose name is plain ASCII

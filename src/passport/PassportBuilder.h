@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ struct TPassportOptions {
     TPassportTitle Title;
     // Run the signal program check for the passport's page on it.
     bool RunCheck = true;
+    // The sheet of changes against a previous version, when asked for.
+    std::optional<TPassportChanges> Changes;
 };
 
 // Thrown when the caller cancelled the build: nothing was made, and there is

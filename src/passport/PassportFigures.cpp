@@ -73,7 +73,8 @@ TStateDurations StateDurations(const TTrend& t) {
 }
 
 std::string FiguresScriptText(const TProject& p, const TPassportTitle& title,
-                              const std::vector<TFinding>* findings) {
+                              const std::vector<TFinding>* findings,
+                              const TPassportChanges* changes) {
     TLines out;
     out.Line("Title.Organisation = " + Quoted(title.Organisation) + ";");
     out.Line("Title.Engineer = " + Quoted(title.Engineer) + ";");
@@ -132,6 +133,12 @@ std::string FiguresScriptText(const TProject& p, const TPassportTitle& title,
     if (findings) {
         out.Line("Check.Done = 1;");
         Findings(out, *findings);
+    }
+    if (changes) {
+        out.Line("Changes.Since = " + Quoted(changes->Since) + ";");
+        int i = 0;
+        for (const std::string& line : changes->Lines)
+            out.Line("ChangeList[" + N(i++) + "] = " + Quoted(line) + ";");
     }
     return ToCp1251(out.Text());
 }

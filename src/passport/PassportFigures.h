@@ -38,9 +38,18 @@ struct TPassportTitle {
     std::string SourceFile;   // the project file the passport was made from
 };
 
+// What changed against a previous version of the project, for the passport
+// sheet "Изменения": the version's file and one line per difference.
+struct TPassportChanges {
+    std::string Since;
+    std::vector<std::string> Lines;
+};
+
 // The script's bytes: code page 1251, CR LF line ends. findings: the signal
-// program check's result, or none when it was not run.
+// program check's result, or none when it was not run; changes: none when
+// the passport is not compared with a previous version.
 std::string FiguresScriptText(const TProject& project, const TPassportTitle& title,
-                              const std::vector<TFinding>* findings);
+                              const std::vector<TFinding>* findings,
+                              const TPassportChanges* changes = nullptr);
 
 } // namespace tralcon

@@ -2,6 +2,7 @@
 // build into the chosen file and the viewer opening it, or "Отчет не создан".
 
 #include "GuiTestUtil.h"
+#include "viewer/ChmArchive.h"
 
 #include <QProgressDialog>
 #include <QPushButton>
@@ -46,6 +47,7 @@ class TPassportCommandTest : public QObject {
     void dialogNameRules();
     void failureSaysReportNotCreated();
     void hungCompilerCanBeCancelled();
+    void passportWithChangesSinceAVersion();
 };
 
 void TPassportCommandTest::buildsAndOpensThePassport() {
@@ -132,6 +134,38 @@ void TPassportCommandTest::hungCompilerCanBeCancelled() {
     QTRY_VERIFY_WITH_TIMEOUT(!fs::exists("/proc/" + std::to_string(pid) + "/cmdline") ||
                                  ReadBytes("/proc/" + std::to_string(pid) + "/cmdline").empty(),
                              20000);
+}
+
+// "Печать с изменениями...": the previous version is chosen, and the passport
+// carries what changed since it.
+void TPassportCommandTest::passportWithChangesSinceAVersion() {
+    if (std::system("command -v chmcmd >/dev/null 2>&1") != 0)
+        QSKIP("chmcmd (fp-utils) is not installed");
+    TPassportWindow w(std::string(TRALCON_BIN_DIR) + "/" + kPassportTemplateFolder);
+    TMainForm& f = *w.Fx.Form;
+    // The previous version: this project under another system number.
+    w.Fx.Files.Files["old.NVT"] = {
+        "Новый перекресток", 9, 0, 3, {{f.Project().ControllerAt(0)->Model->ID, 0}}};
+    w.Fx.Dialogs.OpenAnswers.push_back(QStringLiteral("old.NVT"));
+    const QString out = QString::fromStdString(w.Fx.Dir.File("changes.chm"));
+    w.Fx.Dialogs.SaveAnswers.push_back(out);
+    QVERIFY(f.actPrintChanges != nullptr);
+    f.actPrintChanges->trigger();
+    QVERIFY2(
+        w.Fx.Dialogs.Messages.isEmpty(),
+        qPrintable(w.Fx.Dialogs.Messages.isEmpty() ? QString() : w.Fx.Dialogs.Messages[0].Text));
+    QCOMPARE(w.Shown, QStringList{out});
+    TChmArchive chm(out.toStdString());
+    std::string figures;
+    QVERIFY(chm.Read("/Figures.js", &figures));
+    QVERIFY(figures.find("Changes.Since = 'old.NVT';") != std::string::npos);
+    QVERIFY2(figures.find("ChangeList[0] = ") != std::string::npos, figures.c_str());
+    // The plain passport afterwards has no such sheet.
+    w.Fx.Dialogs.SaveAnswers.push_back(out);
+    f.actPrint->trigger();
+    TChmArchive plain(out.toStdString());
+    QVERIFY(plain.Read("/Figures.js", &figures));
+    QVERIFY(figures.find("Changes.Since") == std::string::npos);
 }
 
 QTEST_MAIN(TPassportCommandTest)

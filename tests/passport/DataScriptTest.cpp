@@ -356,6 +356,14 @@ TEST(PassportFigures, ScriptTextKeepsCharactersTheCodePageLacks) {
                         ToCp1251(" Петров") + "';"),
               std::string::npos);
     EXPECT_EQ(text.find("Check.Done"), std::string::npos);
+    EXPECT_EQ(text.find("Changes.Since"), std::string::npos);
+    // The sheet of changes: the version compared with and its lines.
+    TPassportChanges changes{"/p/old.NVT", {"Направление 1Т: Желтый 3 → 4 с", "Цикл 1"}};
+    const std::string with = FiguresScriptText(p, title, nullptr, &changes);
+    EXPECT_NE(with.find("Changes.Since = '/p/old.NVT';\r\n"), std::string::npos);
+    EXPECT_NE(with.find("ChangeList[0] = '" + ToCp1251("Направление 1Т: Желтый 3 ") + "\\u2192" +
+                        ToCp1251(" 4 с") + "';\r\nChangeList[1] = '" + ToCp1251("Цикл 1") + "';"),
+              std::string::npos);
 }
 
 } // namespace
