@@ -1,6 +1,11 @@
 #include "ModelTestUtil.h"
+#include "model/Errors.h"
+#include "model/NameText.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <stdexcept>
 
 namespace tralcon {
 namespace {
@@ -139,6 +144,27 @@ TEST_F(Settings, CallPhasesOnOffOnFollowTheCurrentLastWorkingPhase) {
     EXPECT_EQ(Greens(callPhase), (std::vector<TTrend*>{w, call}));
     EXPECT_EQ(callPhase->MinTime(), 4);
     EXPECT_EQ(P.TrendGroupList().Count(), 3);
+}
+
+} // namespace
+} // namespace tralcon
+
+namespace tralcon {
+namespace {
+
+// What the engineer reads for a failure: the library's English texts for
+// running out of memory become Russian, the program's own texts stay.
+TEST(UserMessage, LibraryFailuresReadInRussian) {
+    EXPECT_EQ(UserMessage(std::bad_alloc()), "Недостаточно памяти для этой операции");
+    EXPECT_EQ(UserMessage(std::length_error("vector")),
+              "Недостаточно памяти для этой операции (слишком большие данные)");
+    EXPECT_EQ(UserMessage(EUserError("Файл x не найден")), "Файл x не найден");
+}
+
+// Names keep no control characters, whatever a file or a paste holds.
+TEST(NameText, ControlCharactersAreDropped) {
+    EXPECT_EQ(WithoutControlCharacters("Ленина\r\n[FILES]\t\x01\x7F-Мира"), "Ленина[FILES]-Мира");
+    EXPECT_EQ(WithoutControlCharacters("plain"), "plain");
 }
 
 } // namespace
