@@ -240,7 +240,7 @@ TEST_F(Comm32Test, ClosingDropsWhatWasQueuedAndPurges) {
     // Bytes that arrive while the port is closed are not there after
     // opening again.
     Pty.Write({9, 9, 9});
-    std::this_thread::sleep_for(20ms);
+    ASSERT_TRUE(Pty.WaitUntilQueued(3)); // there before the port opens, however slow the machine
     ASSERT_TRUE(Comm.OpenPort());
     Pty.Write({5});
     ASSERT_TRUE(ReceiveAtLeast(1));

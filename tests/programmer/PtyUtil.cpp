@@ -42,6 +42,18 @@ void PtyPair::Write(const std::vector<std::uint8_t>& bytes) {
     }
 }
 
+bool PtyPair::WaitUntilQueued(std::size_t count, std::chrono::milliseconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+        int queued = 0;
+        if (::ioctl(FObserver, FIONREAD, &queued) == 0 && std::size_t(queued) >= count)
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 std::vector<std::uint8_t> PtyPair::Read(std::size_t count, std::chrono::milliseconds limit) {
     std::vector<std::uint8_t> got;
     const auto end = std::chrono::steady_clock::now() + limit;

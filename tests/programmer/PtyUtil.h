@@ -29,6 +29,10 @@ class PtyPair {
     const std::string& Path() const { return FPath; }
     int Master() const { return FMaster; }
     void Write(const std::vector<std::uint8_t>& bytes);
+    // Waits (at most the limit) until at least count written bytes wait in
+    // the terminal's input queue, whoever reads it later.
+    bool WaitUntilQueued(std::size_t count,
+                         std::chrono::milliseconds limit = std::chrono::seconds(5));
     // Reads until count bytes came or the time is up.
     std::vector<std::uint8_t> Read(std::size_t count, std::chrono::milliseconds limit);
     // Closes the master: the line hangs up.
