@@ -340,7 +340,8 @@ int CmdDiagram(Context& c) {
 }
 
 // The scheme's picture, or with --phase N that of phase N (from 0), as the
-// passport shows them: a GIF of 200 x 200 pixels.
+// passport shows them (--screen: as the scheme window shows them): a GIF of
+// 200 x 200 pixels.
 int CmdScheme(Context& c) {
     TLoadedProject loaded = LoadPositional(c);
     std::optional<int> phase;
@@ -352,8 +353,10 @@ int CmdScheme(Context& c) {
     }
     const std::string path = OutputPath(c);
     EnsureGuiApplication();
-    std::string bytes = phase ? WritePhaseImage(*loaded.Scheme, *loaded.Project, *phase)
-                              : WriteSchemeImage(*loaded.Scheme, *loaded.Project);
+    const TSchemePictureStyle style =
+        c.Args.Flag("--screen") ? TSchemePictureStyle::Screen : TSchemePictureStyle::Paper;
+    std::string bytes = phase ? WritePhaseImage(*loaded.Scheme, *loaded.Project, *phase, style)
+                              : WriteSchemeImage(*loaded.Scheme, *loaded.Project, style);
     // The same picture as PNG, for viewers without GIF.
     if (path.size() > 4 && path.compare(path.size() - 4, 4, ".png") == 0)
         bytes = GifToPng(bytes);
@@ -493,12 +496,14 @@ int CmdPassport(Context& c) {
         }
     } remove{tempDir};
     const std::string chm = chmPath ? *chmPath : JoinPath(tempDir, "passport.chm");
-    // The scheme's pictures are drawn as the scheme window draws them.
+    // The scheme's pictures are drawn as the window's passport draws them.
     EnsureGuiApplication();
     TPassportPictures pictures;
-    pictures.Scheme = [&loaded] { return WriteSchemeImage(*loaded.Scheme, *loaded.Project); };
+    pictures.Scheme = [&loaded] {
+        return WriteSchemeImage(*loaded.Scheme, *loaded.Project, TSchemePictureStyle::Paper);
+    };
     pictures.Phase = [&loaded](int i) {
-        return WritePhaseImage(*loaded.Scheme, *loaded.Project, i);
+        return WritePhaseImage(*loaded.Scheme, *loaded.Project, i, TSchemePictureStyle::Paper);
     };
     pictures.Cycle = [&loaded](int i) { return TimingDiagramPng(*loaded.Project, i); };
     BuildPassport(*loaded.Project, chm, pictures, options);
@@ -554,8 +559,10 @@ const std::vector<Command>& Commands() {
         {"sample", "sample -o FILE.NVT", "write the sample crossroad", CmdSample},
         {"diagram", "diagram FILE.NVT --cycle N -o OUT.svg|OUT.png",
          "draw the timing diagram of cycle N (from 0)", CmdDiagram},
-        {"scheme", "scheme FILE.NVT [--phase N] -o OUT.gif|OUT.png",
-         "the scheme's picture, or that of phase N (from 0)", CmdScheme},
+        {"scheme", "scheme FILE.NVT [--phase N] [--screen] -o OUT.gif|OUT.png",
+         "the passport's picture of the scheme, or of phase N (from 0); --screen: in the scheme "
+         "window's colours",
+         CmdScheme},
         {"sumo", "sumo FILE.NVT -o NAME",
          "write NAME.add.xml (the programs) and NAME.net.xml (a network, through netconvert)",
          CmdSumo},
@@ -614,7 +621,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                        {"--config", "-o", "--output", "--controller", "--model", "--port",
                         "--cycle", "--image", "--phase", "--pdf", "--organisation", "--engineer",
                         "--revision", "--since"},
-                       {"--help", "-h", "--set", "--strict", "--json"});
+                       {"--help", "-h", "--set", "--strict", "--json", "--screen"});
         if (parsed.Flag("--help") || parsed.Flag("-h") || parsed.Command() == "help") {
             PrintHelp(out);
             return 0;

@@ -2,6 +2,7 @@
 
 #include "model/Project.h"
 #include "scheme/SchemeScene.h"
+#include "schemeview/PaperPicture.h"
 #include "schemeview/SchemeRender.h"
 
 #include <stdexcept>
@@ -10,11 +11,23 @@ namespace tralcon {
 
 namespace {
 
-std::string Picture(const TSchemeDocument& scheme) {
+std::string ScreenPicture(const TSchemeDocument& scheme) {
     const TSchemeLook look = DefaultSchemeLook();
     QImage image = RenderSchemeBackground(scheme, QSize(kSchemeSide, kSchemeSide), look);
     PaintSchemeScene(image, scheme, nullptr, look.Font);
     return ImageToGif(image);
+}
+
+// strong: the rows drawn in their colours (all of them for the scheme).
+std::string PaperPicture(const TSchemeDocument& scheme, const TProject& project,
+                         const std::vector<bool>& strong) {
+    std::vector<TPaperRow> rows(static_cast<std::size_t>(scheme.RowCount()));
+    for (std::size_t row = 0; row < rows.size(); ++row) {
+        rows[row].Name = project.TrendName(static_cast<int>(row));
+        rows[row].Strong = row < strong.size() && strong[row];
+    }
+    return ImageToGif(
+        RenderPaperPicture(scheme, rows, QSize(kSchemeSide, kSchemeSide), SchemeFont()));
 }
 
 } // namespace
@@ -29,18 +42,26 @@ std::vector<bool> GreenRows(const TProject& project, const TPhase* phase) {
     return green;
 }
 
-std::string WriteSchemeImage(TSchemeDocument& scheme, const TProject& project) {
+std::string WriteSchemeImage(TSchemeDocument& scheme, const TProject& project,
+                             TSchemePictureStyle style) {
     ShowPhaseView(scheme, GreenRows(project, project.AllRedPhase()));
     ShowSchemeView(scheme);
-    return Picture(scheme);
+    if (style == TSchemePictureStyle::Paper)
+        return PaperPicture(scheme, project,
+                            std::vector<bool>(static_cast<std::size_t>(scheme.RowCount()), true));
+    return ScreenPicture(scheme);
 }
 
-std::string WritePhaseImage(TSchemeDocument& scheme, const TProject& project, int index) {
+std::string WritePhaseImage(TSchemeDocument& scheme, const TProject& project, int index,
+                            TSchemePictureStyle style) {
     const TPhase* phase = project.PhaseAt(index);
     if (phase == nullptr)
         throw std::out_of_range("Phase index out of range");
-    ShowPhaseView(scheme, GreenRows(project, phase));
-    return Picture(scheme);
+    const std::vector<bool> green = GreenRows(project, phase);
+    ShowPhaseView(scheme, green);
+    if (style == TSchemePictureStyle::Paper)
+        return PaperPicture(scheme, project, green);
+    return ScreenPicture(scheme);
 }
 
 } // namespace tralcon

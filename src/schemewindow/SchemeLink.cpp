@@ -46,11 +46,14 @@ void TSchemeLink::SchemeRemoveCallGroups() {
 }
 
 std::string TSchemeLink::SchemeImage() {
-    return FProject != nullptr ? WriteSchemeImage(*FScheme, *FProject) : std::string();
+    return FProject != nullptr ? WriteSchemeImage(*FScheme, *FProject, TSchemePictureStyle::Paper)
+                               : std::string();
 }
 
 std::string TSchemeLink::PhaseImage(int index) {
-    return FProject != nullptr ? WritePhaseImage(*FScheme, *FProject, index) : std::string();
+    return FProject != nullptr
+               ? WritePhaseImage(*FScheme, *FProject, index, TSchemePictureStyle::Paper)
+               : std::string();
 }
 
 } // namespace tralcon

@@ -15,7 +15,10 @@ void PrepareWebEngine() {
     if (done)
         return;
     done = true;
-    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+    // Chromium's own --no-sandbox (the command line's PDF passes it) does
+    // the same without WebEngine's note about it.
+    if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX") &&
+        !qEnvironmentVariable("QTWEBENGINE_CHROMIUM_FLAGS").contains(QLatin1String("--no-sandbox")))
         qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QWebEngineUrlScheme scheme(kChmScheme);
     // Path syntax: chm:/a/b.htm, so "b.htm" next to it resolves as a file

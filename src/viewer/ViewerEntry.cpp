@@ -9,11 +9,14 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QTimer>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
 #include <memory>
+
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +31,37 @@ std::shared_ptr<const TChmArchive> OpenArchive(const QString& path, QString* err
                      ? QStringLiteral("Файл %1 поврежден или не является файлом справки").arg(path)
                      : QStringLiteral("Файл %1 не найден").arg(path);
     return nullptr;
+}
+
+QtMessageHandler gPreviousHandler = nullptr;
+
+// What WebEngine says on the way when it has nothing to draw with: the
+// offscreen platform offers no GL, and the PDF needs none.
+void DropGlNotes(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("No suitable graphics backend")))
+        return;
+    gPreviousHandler(type, context, message);
+}
+
+// The command line prints the PDF with WebEngine started for that alone, and
+// every run used to write its start-up notes to the terminal (the GL set-up
+// it fell back to, the missing GL backend, the sandbox being off). The
+// software path is chosen here before WebEngine starts, so none of them
+// says anything the user must act on; what the user set in the environment
+// is left as it is, and failures still come back as the print's own message.
+void QuietenWebEngineForPrinting() {
+    if (!qEnvironmentVariableIsSet("QTWEBENGINE_CHROMIUM_FLAGS")) {
+        QByteArray flags = "--disable-gpu --log-level=3";
+        if (::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX"))
+            flags += " --no-sandbox";
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS", flags);
+        gPreviousHandler = qInstallMessageHandler(DropGlNotes);
+        if (gPreviousHandler == nullptr)
+            qInstallMessageHandler(nullptr);
+    }
+    // QT_LOGGING_RULES, when set, overrides these.
+    QLoggingCategory::setFilterRules(
+        QStringLiteral("qt.webenginecontext.debug=false\nqt.webenginecontext.info=false"));
 }
 
 } // namespace
@@ -48,6 +82,8 @@ TralconShowChm(QWidget* parent, const QString* chm, const QString* page, QString
 
 extern "C" __attribute__((visibility("default"))) bool
 TralconPrintChmToPdf(const char* chm, const char* page, const char* pdf, std::string* error) {
+    static const bool quiet = (QuietenWebEngineForPrinting(), true);
+    (void)quiet;
     PrepareWebEngine();
     if (QCoreApplication::instance() == nullptr) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

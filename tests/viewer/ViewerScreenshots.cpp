@@ -45,8 +45,12 @@ int main(int argc, char** argv) {
     TPassportOptions o;
     o.TemplateDir = PassportTemplateDir(ProgramDir());
     TPassportPictures pictures;
-    pictures.Scheme = [&] { return WriteSchemeImage(*loaded.Scheme, *loaded.Project); };
-    pictures.Phase = [&](int i) { return WritePhaseImage(*loaded.Scheme, *loaded.Project, i); };
+    pictures.Scheme = [&] {
+        return WriteSchemeImage(*loaded.Scheme, *loaded.Project, TSchemePictureStyle::Paper);
+    };
+    pictures.Phase = [&](int i) {
+        return WritePhaseImage(*loaded.Scheme, *loaded.Project, i, TSchemePictureStyle::Paper);
+    };
     pictures.Cycle = [&](int i) { return TimingDiagramPng(*loaded.Project, i); };
     BuildPassport(*loaded.Project, chm, pictures, o);
 

@@ -15,6 +15,8 @@
 #include <filesystem>
 #include <sstream>
 
+#include <sys/wait.h>
+
 namespace tralcon {
 namespace {
 
@@ -126,6 +128,59 @@ TEST_F(CompiledSample, PrintsThePagesToPdf) {
     error.clear();
     EXPECT_FALSE(PrintChmToPdf(Chm(), "index.htm", out.File("no/q.pdf"), &error));
     EXPECT_NE(error.find("Не удалось записать файл"), std::string::npos) << error;
+}
+
+// tralcon-cli passport --pdf run as the user runs it: WebEngine starts in
+// that process for the print alone and must not talk on the terminal, while
+// the command's own failures and what the user asked to see still do.
+TEST(CommandLinePdf, PrintsOnlyItsOwnMessages) {
+    if (!HaveChmcmd())
+        GTEST_SKIP() << "chmcmd (fp-utils) is not installed";
+    test::TempDir dir;
+    // Qt notes a missing XDG_RUNTIME_DIR whatever the command does; a
+    // session has one.
+    ASSERT_TRUE(fs::create_directory(dir.File("run")));
+    fs::permissions(dir.File("run"), fs::perms::owner_all);
+    struct Case {
+        const char* Name;
+        std::string Environment, Pdf;
+        int Status;
+        bool MadePdf;
+        const char* Err; // what stderr starts with; empty: nothing at all
+    };
+    const std::string noFolder = dir.File("no/x.pdf");
+    const std::vector<Case> cases = {
+        {"success", "", dir.File("a.pdf"), 0, true, ""},
+        {"unwritable target", "", noFolder, 1, false, "Не удалось записать файл"},
+        {"the user's logging rules win", "QT_LOGGING_RULES='qt.webenginecontext*=true'",
+         dir.File("b.pdf"), 0, true, "qt.webenginecontext"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string cmd = "env -u QTWEBENGINE_CHROMIUM_FLAGS -u QT_LOGGING_RULES "
+                                "-u QTWEBENGINE_DISABLE_SANDBOX XDG_RUNTIME_DIR='" +
+                                dir.File("run") + "' " + c.Environment + " '" + TRALCON_BIN_DIR +
+                                "/tralcon-cli' passport '" + TRALCON_SOURCE_DIR +
+                                "/data/examples/Sample.NVT' --pdf '" + c.Pdf + "' >'" +
+                                dir.File("out") + "' 2>'" + dir.File("err") + "'";
+        const int status = std::system(cmd.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.Status);
+        const std::string err = test::ReadBytes(dir.File("err"));
+        if (*c.Err == 0)
+            EXPECT_EQ(err, "");
+        else
+            EXPECT_EQ(err.rfind(c.Err, 0), 0u) << err;
+        if (c.Status != 0) { // the one line that says why
+            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+        }
+        const std::string out = test::ReadBytes(dir.File("out"));
+        EXPECT_EQ(out, c.MadePdf ? c.Pdf + "\n" : "");
+        EXPECT_EQ(fs::exists(c.Pdf), c.MadePdf);
+        if (c.MadePdf) {
+            EXPECT_EQ(test::ReadBytes(c.Pdf).substr(0, 5), "%PDF-");
+        }
+    }
 }
 
 // The passport of the command line carries the scheme's own pictures and a
