@@ -47,6 +47,8 @@ void TMainForm::actOpenExecute() {
 }
 
 bool TMainForm::ConfirmDiscard() {
+    if (FProject)
+        CloseInplaceEditor();
     if (!FModified || !FProject)
         return true;
     switch (FDialogs->AskSaveChanges(this, QString::fromStdString(FProject->ProjectName()))) {
@@ -169,6 +171,8 @@ void TMainForm::SaveRecentFiles() {
 bool TMainForm::SaveProjectCmd() {
     if (!FProject)
         return false;
+    // A value still in an in-place editor is part of what is saved.
+    CloseInplaceEditor();
     if (FSaveFileName.isEmpty())
         return SaveProjectAsCmd();
     if (!Guard([this] { FFiles->Save(FSaveFileName.toStdString(), *FProject, FScheme->Scheme()); }))
@@ -180,6 +184,7 @@ bool TMainForm::SaveProjectCmd() {
 bool TMainForm::SaveProjectAsCmd() {
     if (!FProject)
         return false;
+    CloseInplaceEditor();
     const QString previous = FSaveFileName;
     const bool preset = FSaveFileName.isEmpty();
     if (preset)
@@ -206,6 +211,8 @@ bool TMainForm::SaveProjectAsCmd() {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+    if (FProject)
+        CloseInplaceEditor();
     if (FStartupFailed || !FProject || !FModified) {
         e->accept();
         return;

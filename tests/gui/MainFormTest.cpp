@@ -841,7 +841,8 @@ void MainFormTest::contextMenuShowsEnabledActionsUnderTheirHints() {
 void MainFormTest::headerModifiedFlagRules() {
     TWindowFixture f;
     TMainForm& w = *f.Form;
-    // Options and the all-red time are not part of the modified state.
+    // Options and the all-red time are edits as any other (the table of
+    // EditsTest follows each through undo, redo and closing).
     w.ControllersPage()->udAllRedTime->SetValue(7);
     QCOMPARE(int(w.Project().AllRedTime()), 7);
     QCOMPARE(int(w.Project().AllRedPhase()->MinTime()), 7);
@@ -851,7 +852,8 @@ void MainFormTest::headerModifiedFlagRules() {
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, int(poQuickCall));
     w.ControllersPage()->cbQuickCall->click();
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, 0);
-    QVERIFY(!w.Modified());
+    QVERIFY(w.Modified());
+    w.SetModified(false);
     // The spin edits clamp and the numbers reach the model.
     w.ControllersPage()->udAllRedTime->SetValue(0);
     QCOMPARE(w.ControllersPage()->udAllRedTime->Value(), 1);
@@ -1313,12 +1315,12 @@ void MainFormTest::addTrendsMenuEntries() {
     QCOMPARE(captions, (QStringList{U("Транспортное"), U("Пешеходное"), U("Пешеходное ЗМ"),
                                     U("Стрелка"), U("Стрелка ЗМ"), U("Трамвайное")}));
     QCOMPARE(tags, (QList<int>{0, 10, 20, 30, 35, 40}));
-    // A dismissed menu still counts as a command.
+    // A dismissed menu changes nothing: the project stays as it was.
     w.SetModified(false);
     w.actPlus->trigger();
     QVERIFY(w.TrendsPage()->PopupAddTrends->isVisible());
     w.TrendsPage()->PopupAddTrends->close();
-    QVERIFY(w.Modified());
+    QVERIFY(!w.Modified());
     QCOMPARE(w.Project().TrendCount(), 0);
 }
 
@@ -1504,6 +1506,7 @@ void MainFormTest::timeCellsEditInPlaceThroughTheChainRules() {
         QCOMPARE(spin->Suffix(), U("с"));
         QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(spin, text);
+        QTest::keyClick(spin, Qt::Key_Return);
     };
     w.SetModified(false);
     type(12, QStringLiteral("300")); // green blinking stops at the maximum

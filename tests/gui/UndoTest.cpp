@@ -13,7 +13,10 @@
 #include "widgets/InplaceEditor.h"
 #include "widgets/vxEdit.h"
 
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
 
@@ -121,7 +124,7 @@ void UndoTest::randomEditsUndoneAndRedone() {
         RandomOperation(w, rng);
     const TSnapshot end = w.TakeSnapshot();
     QVERIFY(end != start);
-    QUndoStack* stack = w.UndoStack();
+    TUndoHistory* stack = w.UndoStack();
     const int steps = stack->count();
     QVERIFY(steps > 5);
     while (stack->canUndo())
@@ -175,10 +178,11 @@ void UndoTest::modifiedFollowsTheHistory() {
     QVERIFY(w.Modified());
     w.actRedo->trigger();
     QVERIFY(!w.Modified());
-    // Options stay out of the history, as out of the modified state.
+    // The options and the all-red time are in the history as well.
     w.ControllersPage()->udAllRedTime->SetValue(9);
+    QCOMPARE(w.actUndo->text(), QStringLiteral("Отменить длительность \"Все красные\""));
     w.actUndo->trigger();
-    QCOMPARE(int(f.P().AllRedTime()), 9);
+    QCOMPARE(int(f.P().AllRedTime()), 3);
 }
 
 void UndoTest::typingInOneCellIsOneStep() {
@@ -194,10 +198,45 @@ void UndoTest::typingInOneCellIsOneStep() {
     QVERIFY(spin != nullptr);
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spin, QStringLiteral("123"));
-    QCOMPARE(int(f.P().PhaseAt(0)->MinTime()), 123);
+    QCOMPARE(w.UndoStack()->count(), before); // typing is not yet a value
+    // The arrows commit each value; the run in one editor stays one step.
+    QTest::keyClick(spin, Qt::Key_Up);
+    QTest::keyClick(spin, Qt::Key_Up);
+    QCOMPARE(int(f.P().PhaseAt(0)->MinTime()), 125);
+    QTest::keyClick(spin, Qt::Key_Return);
     QCOMPARE(w.UndoStack()->count(), before + 1);
     w.UndoStack()->undo();
     QCOMPARE(int(f.P().PhaseAt(0)->MinTime()), 1);
+    // Committed and put back with Escape: nothing is left in the history.
+    w.UndoStack()->redo();
+    QTest::mousePress(w.PhasesPage()->dgPhases->viewport(), Qt::LeftButton, {}, cell.center());
+    spin = qobject_cast<TvxSpinEdit*>(w.InplaceEditor()->Editor());
+    QVERIFY(spin != nullptr);
+    QTest::keyClick(spin, Qt::Key_Down);
+    QCOMPARE(int(f.P().PhaseAt(0)->MinTime()), 124);
+    QCOMPARE(w.UndoStack()->count(), before + 2);
+    QTest::keyClick(spin, Qt::Key_Escape);
+    QCOMPARE(int(f.P().PhaseAt(0)->MinTime()), 125);
+    QCOMPARE(w.UndoStack()->count(), before + 1);
+    // The name and system-number fields: a run of typing is one step.
+    w.ActivatePage(pgControllers);
+    QLineEdit* name = w.ControllersPage()->edProjectName;
+    name->setFocus();
+    QTRY_VERIFY(name->hasFocus());
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Mira 5"));
+    QCOMPARE(w.UndoStack()->count(), before + 2);
+    TvxSpinEdit* id = w.ControllersPage()->seSystemID;
+    id->setFocus();
+    QTRY_VERIFY(id->hasFocus());
+    id->selectAll();
+    QTest::keyClicks(id, QStringLiteral("123"));
+    QCOMPARE(int(f.P().SystemID()), 123);
+    QCOMPARE(w.UndoStack()->count(), before + 3);
+    w.UndoStack()->undo();
+    QCOMPARE(int(f.P().SystemID()), 1);
+    w.UndoStack()->undo();
+    QCOMPARE(f.P().ProjectName(), std::string("Новый перекресток"));
 }
 
 void UndoTest::openingClearsAndTheHistoryIsBounded() {

@@ -7,6 +7,7 @@
 #include "mainwindow/MainServices.h"
 #include "model/Project.h"
 #include "persistence/Config.h"
+#include "persistence/ProjExp.h"
 #include "widgets/InplaceEditor.h"
 
 #include <QList>
@@ -28,8 +29,24 @@ class TStandalonePageContext : public TPageContext {
     TSchemeLink& Scheme() override { return FScheme; }
     TInplaceEditor& Inplace() override { return FInplace; }
     TMainDialogs& Dialogs() override { return FDialogs; }
-    void SetModified() override { ++Modifications; }
-    void NameNextChange(const QString& text) override { ChangeNames << text; }
+    // Edits as the window makes them: one that changed the project file's
+    // bytes counts, under its name.
+    void BeginEdit(const QString& name, int) override {
+        if (FDepth++ == 0) {
+            FName = name;
+            FBefore = SaveProjectToBytes(*FProject, FScheme.Scheme());
+        } else if (!name.isEmpty()) {
+            FName = name;
+        }
+    }
+    void EndEdit() override {
+        if (FDepth == 0 || --FDepth > 0)
+            return;
+        if (SaveProjectToBytes(*FProject, FScheme.Scheme()) == FBefore)
+            return;
+        ++Modifications;
+        ChangeNames << FName;
+    }
     bool WindowActive() const override { return Active; }
     void PopupPlusMenu(QMenu* menu) override { Popups << menu; }
     void ShowException(const std::exception& e) override { Errors << e.what(); }
@@ -44,6 +61,9 @@ class TStandalonePageContext : public TPageContext {
     QStringList ChangeNames;
 
   private:
+    int FDepth = 0;
+    QString FName;
+    std::vector<std::uint8_t> FBefore;
     std::unique_ptr<TConfiguration> FConfig;
     std::unique_ptr<TProject> FProject;
     TSchemeLink FScheme;
