@@ -291,6 +291,9 @@ void TControllersPage::ShowHeader() {
     const std::uint8_t options = p.ProjectOptions();
     cbQuickStart->setChecked(options & poQuickStart);
     cbQuickCall->setChecked(options & poQuickCall);
+    // The project file keeps the quick-call bit only with call phases: the
+    // box is offered only then, so no edit is lost on saving.
+    cbQuickCall->setEnabled(p.CallPhasesEnabled());
     // Set only when it differs: setting rewrites the text being typed.
     if (seSystemID->Value() != p.SystemID())
         seSystemID->SetValue(p.SystemID());
@@ -422,9 +425,7 @@ void TControllersPage::vtControllersClick(Qt::MouseButton button, QPoint pos) {
 
 void TControllersPage::SetQuickCall(bool flag) {
     Project().SetQuickCall(flag);
-    ++FUpdating;
-    cbQuickCall->setChecked(flag);
-    --FUpdating;
+    ShowHeader();
 }
 
 void TControllersPage::SetAllRedTime(int seconds) {

@@ -324,8 +324,7 @@ void TMainForm::EndEdit() {
 
 void TMainForm::ProjectEdited() {
     for (TMainPage* page : Pages)
-        if (page != CurrentPage())
-            page->Refresh();
+        page->Refresh();
     // A change the file keeps may change the diagram on show.
     if (FDiagramView != nullptr && FDiagramView->isVisible())
         FDiagramView->ProjectChanged();

@@ -113,13 +113,7 @@ std::unique_ptr<TProjectFiles> MakeProjectFiles() {
 
 TFlashBuilder MakeFlashBuilder() {
     return [](const TProject& project, int controller) {
-        // The options as the project file gives them back: the quick-call
-        // bit only while call phases exist (the box sets it freely), so the
-        // image is the one a save and reopen would export.
-        std::uint8_t options = project.ProjectOptions();
-        if (project.CallPhaseList().Count() < 3)
-            options = static_cast<std::uint8_t>(options & ~poQuickCall);
-        return BuildFlashImage(project, controller, options);
+        return BuildFlashImage(project, controller, project.ProjectOptions());
     };
 }
 

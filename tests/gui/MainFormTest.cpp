@@ -848,10 +848,15 @@ void MainFormTest::headerModifiedFlagRules() {
     QCOMPARE(int(w.Project().AllRedPhase()->MinTime()), 7);
     w.ControllersPage()->cbQuickStart->click();
     QCOMPARE(w.Project().ProjectOptions() & poQuickStart, int(poQuickStart));
-    w.ControllersPage()->cbQuickCall->click(); // the box sets the bit without call phases
+    // Quick call only with call phases (the file keeps it only then).
+    QVERIFY(!w.ControllersPage()->cbQuickCall->isEnabled());
+    w.PhasesPage()->ToggleCallPhases();
+    QVERIFY(w.ControllersPage()->cbQuickCall->isEnabled());
+    w.ControllersPage()->cbQuickCall->click();
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, int(poQuickCall));
     w.ControllersPage()->cbQuickCall->click();
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, 0);
+    w.PhasesPage()->ToggleCallPhases();
     QVERIFY(w.Modified());
     w.SetModified(false);
     // The spin edits clamp and the numbers reach the model.
@@ -869,9 +874,9 @@ void MainFormTest::headerModifiedFlagRules() {
     QVERIFY(w.Modified());
     // The reader's setters show their values without setting the flag.
     w.SetModified(false);
-    w.SetQuickCall(true); // no call phases: the bit stays clear, the box shows it
+    w.SetQuickCall(true); // no call phases: the bit stays clear, and so the box
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, 0);
-    QVERIFY(w.ControllersPage()->cbQuickCall->isChecked());
+    QVERIFY(!w.ControllersPage()->cbQuickCall->isChecked());
     w.SetAllRedTime(5);
     QCOMPARE(w.ControllersPage()->udAllRedTime->Value(), 5);
     QCOMPARE(int(w.Project().AllRedPhase()->MinTime()), 5);
