@@ -99,7 +99,11 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
     FUndo = new TUndoHistory(this);
     FUndo->SetRestore(
         [this](const TSnapshot& bytes, const TEditView& view) { RestoreSnapshot(bytes, view); });
-    FUndo->SetBeforeStep([this] { FInplace->Close(); });
+    FUndo->SetBeforeStep([this] {
+        FInplace->Close();
+        if (FProject)
+            FUndo->Rebase(TakeSnapshot());
+    });
     connect(FUndo, &TUndoHistory::cleanChanged, this, [this](bool clean) {
         FModified = !clean;
         setWindowModified(!clean);
@@ -305,6 +309,10 @@ void TMainForm::BeginEdit(const QString& name, int mergeKey) {
     FEditName = name;
     FEditMergeKey = mergeKey;
     FEditBefore = SaveView();
+    // What changed since the last step without being an edit (the scheme's
+    // selection) is no part of this one.
+    if (FProject && !FRestoring)
+        FUndo->Rebase(TakeSnapshot());
 }
 
 void TMainForm::EndEdit() {

@@ -189,6 +189,28 @@ bool TUndoHistory::Record(const QString& text, TSnapshot after, const TEditView&
     return true;
 }
 
+void TUndoHistory::Rebase(TSnapshot current) {
+    if (current == FCurrent || current.empty())
+        return;
+    if (FIndex > 0) {
+        TStep& done = FSteps[static_cast<std::size_t>(FIndex - 1)];
+        FBytes -= done.Bytes();
+        const TSnapshot before = done.Undo.Apply(FCurrent);
+        done.Undo = TSnapshotDelta::Make(current, before);
+        done.Redo = TSnapshotDelta::Make(before, current);
+        FBytes += done.Bytes();
+    }
+    if (FIndex < count()) {
+        TStep& next = FSteps[static_cast<std::size_t>(FIndex)];
+        FBytes -= next.Bytes();
+        const TSnapshot after = next.Redo.Apply(FCurrent);
+        next.Undo = TSnapshotDelta::Make(after, current);
+        next.Redo = TSnapshotDelta::Make(current, after);
+        FBytes += next.Bytes();
+    }
+    FCurrent = std::move(current);
+}
+
 void TUndoHistory::Trim() {
     std::size_t drop = 0;
     std::size_t bytes = FBytes;

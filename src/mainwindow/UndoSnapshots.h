@@ -75,6 +75,11 @@ class TUndoHistory : public QObject {
     bool Record(const QString& text, TSnapshot after, const TEditView& before,
                 const TEditView& afterView, int mergeKey = 0);
 
+    // The project's bytes moved without an edit (the scheme window keeps its
+    // selection in the file): the neighbouring steps take the new state as
+    // theirs, so undo and redo start from it and come back to it.
+    void Rebase(TSnapshot current);
+
     // The names follow QUndoStack's.
     void undo();
     void redo();
