@@ -19,14 +19,17 @@ namespace tralcon::test {
 
 class TStandalonePageContext : public TPageContext {
   public:
-    explicit TStandalonePageContext(std::unique_ptr<TConfiguration> config)
-        : FConfig(std::move(config)), FProject(std::make_unique<TProject>(*FConfig)) {
-        FScheme.SetProject(FProject.get());
+    // scheme: a scheme link of the caller's (not owned); none, a plain one.
+    explicit TStandalonePageContext(std::unique_ptr<TConfiguration> config,
+                                    TSchemeLink* scheme = nullptr)
+        : FConfig(std::move(config)), FProject(std::make_unique<TProject>(*FConfig)),
+          FSchemeLink(scheme != nullptr ? scheme : &FScheme) {
+        FSchemeLink->SetProject(FProject.get());
     }
     TProject& Project() override { return *FProject; }
     bool HasProject() const override { return true; }
     const TConfiguration& Config() const override { return *FConfig; }
-    TSchemeLink& Scheme() override { return FScheme; }
+    TSchemeLink& Scheme() override { return *FSchemeLink; }
     TInplaceEditor& Inplace() override { return FInplace; }
     TMainDialogs& Dialogs() override { return FDialogs; }
     // Edits as the window makes them: one that changed the project file's
@@ -34,7 +37,7 @@ class TStandalonePageContext : public TPageContext {
     void BeginEdit(const QString& name, int) override {
         if (FDepth++ == 0) {
             FName = name;
-            FBefore = SaveProjectToBytes(*FProject, FScheme.Scheme());
+            FBefore = SaveProjectToBytes(*FProject, FSchemeLink->Scheme());
         } else if (!name.isEmpty()) {
             FName = name;
         }
@@ -42,7 +45,7 @@ class TStandalonePageContext : public TPageContext {
     void EndEdit() override {
         if (FDepth == 0 || --FDepth > 0)
             return;
-        if (SaveProjectToBytes(*FProject, FScheme.Scheme()) == FBefore)
+        if (SaveProjectToBytes(*FProject, FSchemeLink->Scheme()) == FBefore)
             return;
         ++Modifications;
         ChangeNames << FName;
@@ -67,6 +70,7 @@ class TStandalonePageContext : public TPageContext {
     std::unique_ptr<TConfiguration> FConfig;
     std::unique_ptr<TProject> FProject;
     TSchemeLink FScheme;
+    TSchemeLink* FSchemeLink;
     TInplaceEditor FInplace;
     TMainDialogs FDialogs;
 };
