@@ -45,6 +45,8 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace tralcon {
 
 namespace {
@@ -91,8 +93,13 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
     FDialogs = FEnv.Dialogs != nullptr ? FEnv.Dialogs : FOwnDialogs.get();
     FFiles = FEnv.Files != nullptr ? FEnv.Files : FOwnFiles.get();
     FScheme = FEnv.Scheme != nullptr ? FEnv.Scheme : FOwnScheme.get();
-    // The scheme window has changed its scheme: an edit of its own.
-    FScheme->OnModified = [this] { TEdit edit(*this, QStringLiteral("изменение схемы")); };
+    // The scheme window tells of an edit once it has made it (a drag ends in
+    // the drawing control): the step starts from the state the history
+    // holds, not from the project as it is now.
+    FScheme->OnModified = [this] {
+        FEditMadeAlready = true;
+        TEdit edit(*this, QStringLiteral("изменение схемы"));
+    };
     FScheme->OnSelectTrendRow = [this](int row) { SelectTrendRow(row); };
     FInplace = new TInplaceEditor(this);
     // Up to 200 steps and 64 MB: each step keeps what it changed, both ways.
@@ -299,6 +306,7 @@ TEditView TMainForm::SaveView() const {
 }
 
 void TMainForm::BeginEdit(const QString& name, int mergeKey) {
+    const bool madeAlready = std::exchange(FEditMadeAlready, false);
     // A nested edit that names itself names the whole ("удаление
     // направления 3С" inside the "−" action's "удалить направление").
     if (FEditDepth++ > 0) {
@@ -311,7 +319,7 @@ void TMainForm::BeginEdit(const QString& name, int mergeKey) {
     FEditBefore = SaveView();
     // What changed since the last step without being an edit (the scheme's
     // selection) is no part of this one.
-    if (FProject && !FRestoring)
+    if (FProject && !FRestoring && !madeAlready)
         FUndo->Rebase(TakeSnapshot());
 }
 

@@ -301,6 +301,8 @@ class TMainForm : public QMainWindow, private TPageContext {
     QString FEditName;
     int FEditMergeKey = 0;
     TEditView FEditBefore;
+    // The next edit has been made before its scope opened (the scheme's).
+    bool FEditMadeAlready = false;
     QString FSumoFileName;
 };
 
