@@ -72,6 +72,8 @@ bool TPlanTreePage::KeyDown(QKeyEvent* e) {
     case Qt::Key_Delete:
         if (CanMinus())
             Guard([&] {
+                // An editor still open commits as an edit of its own first.
+                Context().Inplace().Close();
                 TEdit edit(Context(), MinusHint().toLower());
                 Minus();
             });

@@ -232,6 +232,7 @@ class UndoTest : public QObject {
     void typingInOneCellIsOneStep();
     void openingClearsAndTheHistoryIsBounded();
     void aStepKeepsWhatItChangedNotThePicture();
+    void deltasMakeOneStateFromTheOther();
 };
 
 void UndoTest::randomEditsUndoneAndRedone_data() {
@@ -434,6 +435,53 @@ void UndoTest::aStepKeepsWhatItChangedNotThePicture() {
     QVERIFY(w.UndoStack()->Bytes() <= w.UndoStack()->ByteLimit());
     QVERIFY(w.UndoStack()->count() < steps + 5);
     QVERIFY(w.Modified());
+}
+
+void UndoTest::deltasMakeOneStateFromTheOther() {
+    std::mt19937 rng(7);
+    auto bytes = [&](std::size_t n) {
+        TSnapshot b(n);
+        for (auto& x : b)
+            x = static_cast<std::uint8_t>(rng());
+        return b;
+    };
+    for (int round = 0; round < 200; ++round) {
+        const TSnapshot a = bytes(rng() % 5000);
+        TSnapshot b = a;
+        // A few edits: bytes changed, a run inserted, a run removed.
+        for (int e = 0; e < 1 + static_cast<int>(rng() % 4); ++e) {
+            const std::size_t at = b.empty() ? 0 : rng() % b.size();
+            switch (rng() % 3) {
+            case 0:
+                if (!b.empty())
+                    b[at] ^= 0x5A;
+                break;
+            case 1: {
+                const TSnapshot run = bytes(rng() % 300);
+                b.insert(b.begin() + static_cast<std::ptrdiff_t>(at), run.begin(), run.end());
+                break;
+            }
+            default:
+                b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
+                        b.begin() + static_cast<std::ptrdiff_t>(
+                                        std::min(b.size(), at + rng() % 300)));
+                break;
+            }
+        }
+        QVERIFY(TSnapshotDelta::Make(a, b).Apply(a) == b);
+        QVERIFY(TSnapshotDelta::Make(b, a).Apply(b) == a);
+    }
+    // A large block moved by a small change before it costs little.
+    const TSnapshot picture = bytes(300000);
+    TSnapshot a = bytes(100);
+    a.insert(a.end(), picture.begin(), picture.end());
+    a.push_back(1);
+    TSnapshot b = bytes(120);
+    b.insert(b.end(), picture.begin(), picture.end());
+    b.push_back(2);
+    const TSnapshotDelta d = TSnapshotDelta::Make(a, b);
+    QVERIFY(d.Apply(a) == b);
+    QVERIFY2(d.Bytes() < 1000, qPrintable(QString::number(d.Bytes())));
 }
 
 int main(int argc, char** argv) {
