@@ -16,7 +16,8 @@ namespace tralcon {
 TInplaceEditor::TInplaceEditor(QObject* parent) : QObject(parent) {}
 
 TInplaceEditor::~TInplaceEditor() {
-    Close();
+    // Going with its owner: nothing is written any more.
+    Finish(false);
 }
 
 void TInplaceEditor::Install(QWidget* editor, const QRect& rect, QMetaObject::Connection change,

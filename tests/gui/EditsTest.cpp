@@ -88,6 +88,7 @@ class EditsTest : public QObject {
     void anEditThatChangesNothingRecordsNothing();
     void undoComesBackToThePhaseAndTheExpandedSteps();
     void undoComesBackToThePlanNode();
+    void undoComesBackToTheDirectionRowAndTheScroll();
     void limitsAreSaid();
     void rightButtonNeverEdits();
     void exportEqualsSaveReopenExport_data();
@@ -332,6 +333,34 @@ void EditsTest::undoComesBackToThePlanNode() {
     QCOMPARE(tree->topLevelItem(1)->childCount(), 1);
     QVERIFY(tree->topLevelItem(1)->isExpanded());
     QCOMPARE(tree->currentItem(), tree->topLevelItem(1)->child(0));
+}
+
+void EditsTest::undoComesBackToTheDirectionRowAndTheScroll() {
+    TEditsFixture f;
+    TMainForm& w = f.W();
+    w.AddLoadedController(2, 0); // outputs for many directions
+    w.ActivatePage(pgTrends);
+    for (int i = 0; i < 30; ++i)
+        QVERIFY(AddDirection(w, QStringLiteral("Стрелка")));
+    TDrawGrid* g = w.TrendsPage()->dgTrends;
+    // A row in the middle, scrolled to, its green control toggled.
+    w.TrendsPage()->SelectTrendRow(14);
+    g->SetTopRow(5);
+    QCOMPARE(g->TopRow(), 5);
+    PressCell(g, 10, 16);
+    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 16);
+    QCOMPARE(g->TopRow(), 5);
+    const bool green = f.P().TrendAt(14)->GreenControl();
+    // Elsewhere: the first row, the top of the grid, another page.
+    w.TrendsPage()->SelectTrendRow(0);
+    g->SetTopRow(2);
+    w.ActivatePage(pgPhases);
+    w.actUndo->trigger();
+    QCOMPARE(f.P().TrendAt(14)->GreenControl(), !green);
+    QCOMPARE(w.ActivePage(), int(pgTrends));
+    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 16);
+    QCOMPARE(w.TrendsPage()->SelectedTrendCol(), 10);
+    QCOMPARE(g->TopRow(), 5);
 }
 
 // ---- limits -------------------------------------------------------------------
