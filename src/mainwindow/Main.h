@@ -121,6 +121,9 @@ class TMainForm : public QMainWindow, private TPageContext {
     TProject& Project() override { return *FProject; }
     const TProject& Project() const { return *FProject; }
     const TConfiguration& Config() const override { return *FConfig; }
+    // The project differs from its file: the history is not at the saved
+    // state. Edits set it through the history (TEdit); SetModified is for
+    // saving (off) and for a project modified from its start (on).
     bool Modified() const { return FModified; }
     void SetModified(bool on);
     bool NewProjectMode() const { return FNewProjectMode; }

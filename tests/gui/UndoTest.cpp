@@ -21,7 +21,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
-#include <QUndoStack>
 
 #include <random>
 
