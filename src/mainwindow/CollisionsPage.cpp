@@ -56,9 +56,18 @@ bool TCollisionsPage::ToggleCell(int c, int r) {
         return false;
     TTrend* a = project.TrendAt(c - 1);
     TTrend* b = project.TrendAt(r - 1);
-    if (!project.SetConflict(a, b, !project.HasConflict(a, b)))
+    const bool on = !project.HasConflict(a, b);
+    if (on && a->IsCounted() && b->IsCounted() &&
+        project.ConflictPairCount() >= TProject::kMaxConflictPairs) {
+        Context().ShowRefusal(dgCollisions, LimitText(TProject::kMaxConflictPairs,
+                                                      QStringLiteral("пар конфликтов")));
         return false;
-    Context().SetModified();
+    }
+    TEdit edit(Context(), QStringLiteral("конфликт %1 – %2")
+                              .arg(QString::fromStdString(project.TrendName(c - 1)),
+                                   QString::fromStdString(project.TrendName(r - 1))));
+    if (!project.SetConflict(a, b, on))
+        return false;
     dgCollisions->Invalidate();
     return true;
 }
@@ -124,6 +133,24 @@ void TCollisionsPage::Layout() {
     if (FCurCol > trends || FCurRow > trends)
         FCurCol = FCurRow = -1;
     dgCollisions->Invalidate();
+}
+
+QVariant TCollisionsPage::SaveView() const {
+    return QVariantList{FCurCol, FCurRow, dgCollisions->TopRow(), dgCollisions->LeftCol()};
+}
+
+void TCollisionsPage::RestoreView(const QVariant& view) {
+    const QVariantList v = view.toList();
+    if (v.size() != 4)
+        return;
+    const int n = Project().TrendCount();
+    FCurCol = v[0].toInt();
+    FCurRow = v[1].toInt();
+    if (FCurCol > n || FCurRow > n)
+        FCurCol = FCurRow = -1;
+    Layout();
+    dgCollisions->SetTopRow(v[2].toInt());
+    dgCollisions->SetLeftCol(v[3].toInt());
 }
 
 void TCollisionsPage::Refresh() {

@@ -16,9 +16,12 @@ class TCollisionsPage : public TMainPage {
     void Layout() override;
     void Refresh() override;
     void Reset() override;
+    QVariant SaveView() const override;
+    void RestoreView(const QVariant& view) override;
 
     // Toggles the pair of the cell; false for a header or diagonal cell and
-    // when the model refuses the pair (a tram stop signal, the 256th pair).
+    // when the model refuses the pair (a tram stop signal) or the 256th pair
+    // is refused with a message.
     bool ToggleCell(int col, int row);
     // The cell the keyboard works on (body cells only), -1 for none.
     int CurrentCol() const { return FCurCol; }

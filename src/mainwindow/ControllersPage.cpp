@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace tralcon {
@@ -91,11 +92,15 @@ void TControllersPage::BuildHeader() {
     edProjectNameFrame->setFixedHeight(20);
     SetHelpContext(edProjectName, 10201);
     SetHelpContext(edProjectNameFrame, 10201);
+    // A run of typing in a field is one step of the history.
+    edProjectName->installEventFilter(this);
     connect(edProjectName, &QLineEdit::textChanged, this, [this](const QString& text) {
         if (FUpdating > 0)
             return;
-        Project().SetProjectName(text.toStdString());
-        Context().SetModified();
+        {
+            TEdit edit(Context(), QStringLiteral("имя объекта"), FieldMergeKey(0, FFieldRun));
+            Project().SetProjectName(text.toStdString());
+        }
         emit ProjectNameEdited();
     });
 
@@ -109,6 +114,7 @@ void TControllersPage::BuildHeader() {
         e->setFixedSize(60, 20);
         connect(e, &TvxSpinEdit::Enter, e, [e] { e->SetBorderColor(kFocusColor); });
         connect(e, &TvxSpinEdit::Exit, e, [e] { e->SetBorderColor(kGridLineColor); });
+        e->installEventFilter(this);
         SetHelpContext(e, 10202);
         return e;
     };
@@ -119,13 +125,16 @@ void TControllersPage::BuildHeader() {
     connect(seSystemID, &TvxSpinEdit::Change, this, [this](int value) {
         if (FUpdating > 0)
             return;
+        TEdit edit(Context(), QStringLiteral("системный идентификатор"),
+                   FieldMergeKey(1, FFieldRun));
         Project().SetSystemID(static_cast<std::uint8_t>(value));
-        Context().SetModified();
     });
-    // The all-red time and the options are not part of the modified state.
     connect(udAllRedTime, &TvxSpinEdit::Change, this, [this](int value) {
-        if (FUpdating == 0)
-            Project().SetAllRedTime(static_cast<std::uint8_t>(value));
+        if (FUpdating > 0)
+            return;
+        TEdit edit(Context(), QStringLiteral("длительность \"Все красные\""),
+                   FieldMergeKey(2, FFieldRun));
+        Project().SetAllRedTime(static_cast<std::uint8_t>(value));
     });
 
     cbQuickStart = new QCheckBox(QStringLiteral("Быстрый запуск"), Panel1);
@@ -136,9 +145,12 @@ void TControllersPage::BuildHeader() {
     cbQuickCall->setObjectName(QStringLiteral("cbQuickCall"));
     cbQuickCall->setToolTip(
         QStringLiteral("Переходить в ТВП \nне дожидаясь окончания рабочего цикла"));
-    connect(cbQuickStart, &QCheckBox::clicked, this,
-            [this](bool on) { Project().SetQuickStart(on); });
+    connect(cbQuickStart, &QCheckBox::clicked, this, [this](bool on) {
+        TEdit edit(Context(), QStringLiteral("быстрый запуск"));
+        Project().SetQuickStart(on);
+    });
     connect(cbQuickCall, &QCheckBox::clicked, this, [this](bool on) {
+        TEdit edit(Context(), QStringLiteral("быстрый переход в ТВП"));
         TProject& p = Project();
         p.SetProjectOptions(static_cast<std::uint8_t>(on ? p.ProjectOptions() | poQuickCall
                                                          : p.ProjectOptions() & ~poQuickCall));
@@ -249,12 +261,7 @@ void TControllersPage::Reset() {
     vtControllers->clear();
     FSelController = -1;
     const TProject& p = Project();
-    const std::uint8_t options = p.ProjectOptions();
-    cbQuickStart->setChecked(options & poQuickStart);
-    cbQuickCall->setChecked(options & poQuickCall);
-    seSystemID->SetValue(p.SystemID());
-    udAllRedTime->SetValue(p.AllRedTime());
-    ShowProjectName();
+    ShowHeader();
     for (TController* c : p.ControllerList())
         AddControllerNode(c);
     --FUpdating;
@@ -269,8 +276,75 @@ void TControllersPage::ShowProjectName() {
     --FUpdating;
 }
 
+bool TControllersPage::eventFilter(QObject* watched, QEvent* e) {
+    // Entering a field again starts another run of typing.
+    if (e->type() == QEvent::FocusIn &&
+        (watched == edProjectName || watched == seSystemID || watched == udAllRedTime))
+        ++FFieldRun;
+    return TMainPage::eventFilter(watched, e);
+}
+
+// The header shows the project's values again (after undo and redo too).
+void TControllersPage::ShowHeader() {
+    ++FUpdating;
+    const TProject& p = Project();
+    const std::uint8_t options = p.ProjectOptions();
+    cbQuickStart->setChecked(options & poQuickStart);
+    cbQuickCall->setChecked(options & poQuickCall);
+    // The project file keeps the quick-call bit only with call phases: the
+    // box is offered only then, so no edit is lost on saving.
+    cbQuickCall->setEnabled(p.CallPhasesEnabled());
+    // Set only when it differs: setting rewrites the text being typed.
+    if (seSystemID->Value() != p.SystemID())
+        seSystemID->SetValue(p.SystemID());
+    if (udAllRedTime->Value() != p.AllRedTime())
+        udAllRedTime->SetValue(p.AllRedTime());
+    ShowProjectName();
+    --FUpdating;
+}
+
+void TControllersPage::Refresh() {
+    ShowHeader();
+    vtControllers->viewport()->update();
+}
+
 bool TControllersPage::CanPlus() const {
-    return Context().WindowActive() && Context().Config().MultiCascade;
+    return Context().WindowActive() && Context().Config().MultiCascade && PlusLimit().isEmpty();
+}
+
+QString TControllersPage::PlusLimit() const {
+    return Project().ControllerList().Count() >= TProject::kMaxListCount
+               ? LimitText(TProject::kMaxListCount, QStringLiteral("контроллеров"))
+               : QString();
+}
+
+QVariant TControllersPage::SaveView() const {
+    QVariantList expanded;
+    for (int i = 0; i < vtControllers->topLevelItemCount(); ++i)
+        expanded << vtControllers->topLevelItem(i)->isExpanded();
+    QTreeWidgetItem* node = vtControllers->currentItem();
+    const int top = node == nullptr ? -1
+                                    : vtControllers->indexOfTopLevelItem(
+                                          node->parent() != nullptr ? node->parent() : node);
+    const int child = node != nullptr && node->parent() != nullptr
+                          ? node->parent()->indexOfChild(node)
+                          : -1;
+    return QVariantList{top, child, QVariant(expanded),
+                        vtControllers->verticalScrollBar()->value()};
+}
+
+void TControllersPage::RestoreView(const QVariant& view) {
+    const QVariantList v = view.toList();
+    if (v.size() != 4)
+        return;
+    const QVariantList expanded = v[2].toList();
+    for (int i = 0; i < vtControllers->topLevelItemCount() && i < expanded.size(); ++i)
+        vtControllers->topLevelItem(i)->setExpanded(expanded[i].toBool());
+    QTreeWidgetItem* node = vtControllers->topLevelItem(v[0].toInt());
+    if (node != nullptr && v[1].toInt() >= 0 && v[1].toInt() < node->childCount())
+        node = node->child(v[1].toInt());
+    vtControllers->FocusNode(node);
+    vtControllers->verticalScrollBar()->setValue(v[3].toInt());
 }
 
 bool TControllersPage::CanMinus() const {
@@ -283,8 +357,8 @@ void TControllersPage::Plus() {
 }
 
 void TControllersPage::Minus() {
+    TEdit edit(Context(), QStringLiteral("удаление контроллера %1").arg(FSelController + 1));
     DeleteSelectedController();
-    Context().SetModified();
 }
 
 TController* TControllersPage::AddController(const TModel* model) {
@@ -331,7 +405,10 @@ void TControllersPage::vtControllersFocusChanged(QTreeWidgetItem* node) {
     emit EditStateChanged();
 }
 
-void TControllersPage::vtControllersClick(Qt::MouseButton, QPoint pos) {
+void TControllersPage::vtControllersClick(Qt::MouseButton button, QPoint pos) {
+    // Only the left button edits; the right one selects and opens the menu.
+    if (button != Qt::LeftButton)
+        return;
     QTreeWidgetItem* node = vtControllers->currentItem();
     if (node == nullptr || node->parent() != nullptr)
         return;
@@ -340,16 +417,15 @@ void TControllersPage::vtControllersClick(Qt::MouseButton, QPoint pos) {
     TController* c = Project().ControllerAt(vtControllers->indexOfTopLevelItem(node));
     if (c == nullptr)
         return;
+    TEdit edit(Context(), QStringLiteral("тип ламп контроллера %1")
+                              .arg(vtControllers->indexOfTopLevelItem(node) + 1));
     c->SetLampType(!c->IsLed());
-    Context().SetModified();
     vtControllers->viewport()->update();
 }
 
 void TControllersPage::SetQuickCall(bool flag) {
     Project().SetQuickCall(flag);
-    ++FUpdating;
-    cbQuickCall->setChecked(flag);
-    --FUpdating;
+    ShowHeader();
 }
 
 void TControllersPage::SetAllRedTime(int seconds) {

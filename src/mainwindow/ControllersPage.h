@@ -24,7 +24,11 @@ class TControllersPage : public TMainPage {
     explicit TControllersPage(TPageContext& context);
 
     void Reset() override;
+    void Refresh() override;
     bool CanPlus() const override;
+    QString PlusLimit() const override;
+    QVariant SaveView() const override;
+    void RestoreView(const QVariant& view) override;
     bool CanMinus() const override;
     void Plus() override;
     void Minus() override;
@@ -59,7 +63,11 @@ class TControllersPage : public TMainPage {
     void ControllerListChanged();
     void ProjectNameEdited();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* e) override;
+
   private:
+    void ShowHeader();
     void BuildHeader();
     void BuildTree();
     void AddControllerNode(TController* controller);
@@ -69,6 +77,7 @@ class TControllersPage : public TMainPage {
 
     int FSelController = -1;
     int FUpdating = 0; // > 0 while the program itself sets controls
+    int FFieldRun = 0; // counts the entries into the header's fields
 };
 
 } // namespace tralcon

@@ -31,10 +31,11 @@ TCyclesPage::TCyclesPage(TPageContext& context) : TMainPage(context, "tsCycles",
                           r == FSelCycleRow && r >= kMinTimeRow, cycle);
         DrawFocus(p, c, r, rect);
     };
-    dgCycles->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
+    // Only the left button edits; the right one selects and opens the menu.
+    dgCycles->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
         int c = -1, r = -1;
         if (dgCycles->MouseToCell(pos, &c, &r))
-            Guard([&] { CellClick(c, r); });
+            Guard([&] { CellClick(c, r, button == Qt::LeftButton); });
     };
     dgCycles->OnKeyDown = [this](QKeyEvent* e) { return KeyDown(e); };
 }
@@ -89,7 +90,7 @@ void TCyclesPage::Refresh() {
     dgCycles->Invalidate();
 }
 
-void TCyclesPage::CellClick(int c, int r) {
+void TCyclesPage::CellClick(int c, int r, bool edit) {
     TProject& project = Project();
     TPageContext& ctx = Context();
     ctx.Inplace().Close();
@@ -98,8 +99,10 @@ void TCyclesPage::CellClick(int c, int r) {
     FSelPhase = c >= 1 && c - 1 < columns ? project.RowPhase(c - 1, false) : nullptr;
     FSelCycleRow = r <= 3 ? -1 : r;
     Layout();
-    if (r < kMinTimeRow)
+    if (r < kMinTimeRow || !edit) {
+        emit EditStateChanged();
         return;
+    }
     const QRect cell = dgCycles->CellRect(c, r);
     TPhase* phase = FSelPhase;
     if (phase != nullptr && r == kMinTimeRow) {
@@ -114,9 +117,10 @@ void TCyclesPage::CellClick(int c, int r) {
                 TProject& p = Project();
                 if (!p.PhaseList().Contains(phase) && !p.CallPhaseList().Contains(phase))
                     return;
+                TEdit edit(Context(), QStringLiteral("время фазы в цикле %1").arg(cycle + 1),
+                           Context().Inplace().Session());
                 // Below the minimum time the minimum is kept.
-                if (p.SetPhaseCycleTime(phase, cycle, static_cast<std::uint8_t>(value)))
-                    Context().SetModified();
+                p.SetPhaseCycleTime(phase, cycle, static_cast<std::uint8_t>(value));
                 dgCycles->Invalidate();
             });
     } else if (c == 0 && r >= kPhaseRowsTitleRows) {
@@ -127,8 +131,9 @@ void TCyclesPage::CellClick(int c, int r) {
                        cycle->Name(), [this, cycle](const std::string& name) {
                            if (!Project().CycleList().Contains(cycle))
                                return;
+                           TEdit edit(Context(), QStringLiteral("имя цикла"),
+                                      Context().Inplace().Session());
                            Project().SetCycleName(cycle, name);
-                           Context().SetModified();
                            dgCycles->Invalidate();
                        });
     }
@@ -142,12 +147,43 @@ bool TCyclesPage::CanMinus() const {
     return cycle != nullptr && cycle->RefCount() == 0;
 }
 
+QString TCyclesPage::PlusLimit() const {
+    return Project().CycleList().Count() >= TProject::kMaxListCount
+               ? LimitText(TProject::kMaxListCount, QStringLiteral("циклов"))
+               : QString();
+}
+
 void TCyclesPage::Plus() {
     Context().Inplace().Close();
+    if (const QString limit = PlusLimit(); !limit.isEmpty()) {
+        Context().ShowRefusal(dgCycles, limit);
+        return;
+    }
+    TEdit edit(Context(), QStringLiteral("новый цикл"));
     Project().AddCycle();
     FSelCycleRow = Project().CycleList().Count() - 1 + kPhaseRowsTitleRows;
-    Context().SetModified();
     Layout();
+}
+
+QVariant TCyclesPage::SaveView() const {
+    int phase = -1;
+    for (int i = 0; i < Project().PhaseCount(); ++i)
+        if (Project().PhaseAt(i) == FSelPhase)
+            phase = i;
+    return QVariantList{FSelCol, FSelCycleRow, phase, dgCycles->TopRow(), dgCycles->LeftCol()};
+}
+
+void TCyclesPage::RestoreView(const QVariant& view) {
+    const QVariantList v = view.toList();
+    if (v.size() != 5)
+        return;
+    FSelCol = v[0].toInt();
+    FSelCycleRow = v[1].toInt();
+    FSelPhase = Project().PhaseAt(v[2].toInt());
+    Layout();
+    dgCycles->SetTopRow(v[3].toInt());
+    dgCycles->SetLeftCol(v[4].toInt());
+    dgCycles->Invalidate();
 }
 
 void TCyclesPage::Minus() {
@@ -155,6 +191,7 @@ void TCyclesPage::Minus() {
     const int index = FSelCycleRow - kPhaseRowsTitleRows;
     // The editor may be over the row that goes.
     Context().Inplace().Close();
+    TEdit edit(Context(), QStringLiteral("удаление цикла %1").arg(index + 1));
     if (!project.DeleteCycle(index))
         return;
     const int count = project.CycleList().Count();
@@ -162,7 +199,6 @@ void TCyclesPage::Minus() {
         FSelCycleRow = -1;
     else if (index >= count)
         FSelCycleRow = count - 1 + kPhaseRowsTitleRows;
-    Context().SetModified();
     Layout();
 }
 

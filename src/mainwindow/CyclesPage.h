@@ -20,15 +20,19 @@ class TCyclesPage : public TMainPage {
     void Layout() override;
     void Refresh() override;
     void Reset() override;
-    bool CanPlus() const override { return true; }
+    bool CanPlus() const override { return PlusLimit().isEmpty(); }
+    QString PlusLimit() const override;
+    QVariant SaveView() const override;
+    void RestoreView(const QVariant& view) override;
     bool CanMinus() const override;
     void Plus() override;
     void Minus() override;
     QString PlusHint() const override { return QStringLiteral("Новый цикл"); }
     QString MinusHint() const override { return QStringLiteral("Удалить цикл"); }
 
-    // What a click on the cell does (any mouse button).
-    void CellClick(int col, int row);
+    // What a click on the cell does: it selects, and with edit (the left
+    // button, Enter) opens the cell's editor.
+    void CellClick(int col, int row, bool edit = true);
     // Grid row of the selected cycle (cycle i is row i + 5, row 4 the
     // minimum times), -1 for none.
     int SelectedCycleRow() const { return FSelCycleRow; }

@@ -41,7 +41,10 @@ void TDayPlansPage::FillCyclesMenu() {
         a->setChecked(item != nullptr && item->Cycle() == cycle);
         connect(a, &QAction::triggered, this, [this, cycle] {
             TDayPlanItem* target = SelectedItem();
-            if (target != nullptr && Project().SetDayItemCycle(target, cycle))
+            if (target == nullptr)
+                return;
+            TEdit edit(Context(), QStringLiteral("цикл записи суточного плана"));
+            if (Project().SetDayItemCycle(target, cycle))
                 Changed();
         });
     };
@@ -61,6 +64,8 @@ void TDayPlansPage::NodeClicked(QTreeWidgetItem* node, int col) {
                            [this, plan](const std::string& name) {
                                if (!Project().DayPlanList().Contains(plan))
                                    return;
+                               TEdit edit(Context(), QStringLiteral("имя суточного плана"),
+                                          Context().Inplace().Session());
                                plan->SetName(name);
                                Changed();
                            });
@@ -81,14 +86,30 @@ void TDayPlansPage::NodeClicked(QTreeWidgetItem* node, int col) {
         ToTime(TProject::DayItemMaxTime(plan, index)), [this, plan, item](const QTime& t) {
             if (!Project().DayPlanList().Contains(plan) || plan->IndexOfItem(item) < 0)
                 return;
+            TEdit edit(Context(), QStringLiteral("время записи суточного плана"),
+                       Context().Inplace().Session());
             if (Project().SetDayItemTime(item, EncodeDayTime(t.hour(), t.minute())))
                 Changed();
         });
 }
 
+QString TDayPlansPage::PlusLimit() const {
+    const TDayPlan* plan = SelectedPlan();
+    if (SelectedChild() < 0 && Project().DayPlanList().Count() >= TProject::kMaxListCount)
+        return LimitText(TProject::kMaxListCount, QStringLiteral("суточных планов"));
+    if (SelectedChild() >= 0 && plan != nullptr && plan->ItemCount() >= TProject::kMaxListCount)
+        return LimitText(TProject::kMaxListCount, QStringLiteral("записей суточного плана"));
+    return {};
+}
+
 void TDayPlansPage::Plus() {
     TProject& project = Project();
     Context().Inplace().Close();
+    if (const QString limit = PlusLimit(); !limit.isEmpty()) {
+        Context().ShowRefusal(vtDayPlans, limit);
+        return;
+    }
+    TEdit edit(Context(), PlusHint().toLower());
     if (SelectedChild() < 0) {
         project.AddDayPlan();
         QTreeWidgetItem* node = InsertNode(nullptr, nullptr);
@@ -109,6 +130,7 @@ void TDayPlansPage::Plus() {
 
 void TDayPlansPage::Minus() {
     Context().Inplace().Close();
+    TEdit edit(Context(), MinusHint().toLower());
     const bool deleted = SelectedChild() < 0 ? Project().DeleteDayPlan(SelectedTop())
                                              : SelectedPlan()->DeleteItem(SelectedChild());
     if (!deleted)
@@ -174,7 +196,7 @@ TDayPlanItem* TDayPlansPage::SelectedItem() const {
 
 bool TDayPlansPage::CanPlus() const {
     const TDayPlan* plan = SelectedPlan();
-    return plan != nullptr && HasSelectedNode() &&
+    return plan != nullptr && HasSelectedNode() && PlusLimit().isEmpty() &&
            (SelectedChild() < 0 || plan->CanAddItem(SelectedChild()));
 }
 

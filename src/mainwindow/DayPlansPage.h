@@ -17,6 +17,7 @@ class TDayPlansPage : public TPlanTreePage {
     bool CanPlus() const override;
     bool CanMinus() const override;
     QString PlusHint() const override;
+    QString PlusLimit() const override;
     QString MinusHint() const override;
     void Plus() override;
     void Minus() override;

@@ -43,8 +43,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
-#include <QUndoStack>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tralcon {
 
@@ -92,17 +93,25 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
     FDialogs = FEnv.Dialogs != nullptr ? FEnv.Dialogs : FOwnDialogs.get();
     FFiles = FEnv.Files != nullptr ? FEnv.Files : FOwnFiles.get();
     FScheme = FEnv.Scheme != nullptr ? FEnv.Scheme : FOwnScheme.get();
+    // The scheme window tells of an edit once it has made it (a drag ends in
+    // the drawing control): the step starts from the state the history
+    // holds, not from the project as it is now.
     FScheme->OnModified = [this] {
-        FChangeText = QStringLiteral("изменение схемы");
-        NoteChange();
+        FEditMadeAlready = true;
+        TEdit edit(*this, QStringLiteral("изменение схемы"));
     };
     FScheme->OnSelectTrendRow = [this](int row) { SelectTrendRow(row); };
     FInplace = new TInplaceEditor(this);
-    FUndo = new QUndoStack(this);
-    // Each step holds two file snapshots (a few kilobytes): 200 of them
-    // stay well under a megabyte on a large crossroad.
-    FUndo->setUndoLimit(200);
-    connect(FUndo, &QUndoStack::cleanChanged, this, [this](bool clean) {
+    // Up to 200 steps and 64 MB: each step keeps what it changed, both ways.
+    FUndo = new TUndoHistory(this);
+    FUndo->SetRestore(
+        [this](const TSnapshot& bytes, const TEditView& view) { RestoreSnapshot(bytes, view); });
+    FUndo->SetBeforeStep([this] {
+        FInplace->Close();
+        if (FProject)
+            FUndo->Rebase(TakeSnapshot());
+    });
+    connect(FUndo, &TUndoHistory::cleanChanged, this, [this](bool clean) {
         FModified = !clean;
         setWindowModified(!clean);
     });
@@ -233,7 +242,7 @@ void TMainForm::FormCreate() {
         FChosenModel = FConfig->ModelList[0];
         NewProject();
         AddController();
-        FSnapshot = TakeSnapshot(); // the history starts with the controller
+        FUndo->Reset(TakeSnapshot()); // the history starts with the controller
         FNewProjectMode = true;
     } catch (const std::exception& e) {
         FStartupFailed = true;
@@ -261,8 +270,7 @@ void TMainForm::ResetEditors() {
     RebuildEditors(pgControllers);
     FNewProjectMode = false;
     // A project started or opened begins a history of its own.
-    FUndo->clear();
-    FSnapshot = TakeSnapshot();
+    FUndo->Reset(TakeSnapshot());
     SetModified(false);
     UpdateEditActions();
 }
@@ -287,41 +295,75 @@ TSnapshot TMainForm::TakeSnapshot() const {
     }
 }
 
-QString TMainForm::ChangeText() const {
-    if (!FChangeText.isEmpty())
-        return FChangeText;
+QString TMainForm::DefaultChangeText() const {
     QString page = PageButtons[ActivePage()]->text();
     page.remove(QLatin1Char('&')).replace(QLatin1Char('\n'), QLatin1Char(' '));
     return QStringLiteral("изменение (%1)").arg(page);
 }
 
-void TMainForm::NoteChange() {
-    SetModified(true);
+TEditView TMainForm::SaveView() const {
+    TEditView view;
+    view.Page = ActivePage();
+    for (const TMainPage* p : Pages)
+        view.Pages.append(p->SaveView());
+    return view;
+}
+
+void TMainForm::BeginEdit(const QString& name, int mergeKey) {
+    const bool madeAlready = std::exchange(FEditMadeAlready, false);
+    // A nested edit that names itself names the whole ("удаление
+    // направления 3С" inside the "−" action's "удалить направление").
+    if (FEditDepth++ > 0) {
+        if (!name.isEmpty())
+            FEditName = name;
+        return;
+    }
+    FEditName = name;
+    FEditMergeKey = mergeKey;
+    FEditBefore = SaveView();
+    // What changed since the last step without being an edit (the scheme's
+    // selection) is no part of this one.
+    if (FProject && !FRestoring && !madeAlready)
+        FUndo->Rebase(TakeSnapshot());
+}
+
+void TMainForm::EndEdit() {
+    if (FEditDepth == 0 || --FEditDepth > 0)
+        return;
     if (FRestoring || !FProject)
         return;
     TSnapshot after = TakeSnapshot();
-    if (after.empty() || after == FSnapshot)
+    // A project the file cannot hold (the editors refuse what would make
+    // one): the change joins the next edit that can be written.
+    if (after.empty())
         return;
-    // A run of typing in one in-place editor is one step.
-    const int key = FInplace->IsOpen() ? FInplace->Session() : 0;
-    FUndo->push(new TSnapshotCommand(
-        ChangeText(), FSnapshot, after, ActivePage(), key,
-        [this](const TSnapshot& bytes, int page) { RestoreSnapshot(bytes, page); }));
-    FSnapshot = std::move(after);
-    // A name is for the one change it was given to.
-    FChangeText.clear();
+    const QString name = FEditName.isEmpty() ? DefaultChangeText() : FEditName;
+    if (FUndo->Record(name, std::move(after), FEditBefore, SaveView(), FEditMergeKey))
+        ProjectEdited();
 }
 
-void TMainForm::RestoreSnapshot(const TSnapshot& bytes, int page) {
+void TMainForm::ProjectEdited() {
+    for (TMainPage* page : Pages)
+        page->Refresh();
+    // A change the file keeps may change the diagram on show.
+    if (FDiagramView != nullptr && FDiagramView->isVisible())
+        FDiagramView->ProjectChanged();
+    UpdateEditActions();
+}
+
+void TMainForm::RestoreSnapshot(const TSnapshot& bytes, const TEditView& view) {
     TLoadedProject loaded =
         LoadProjectFromBytes(bytes.data(), bytes.size(), *FConfig, FSaveFileName.toStdString());
-    loaded.Project->SetProjectOptions(FProject->ProjectOptions());
-    loaded.Project->SetAllRedTime(FProject->AllRedTime());
     FRestoring = true;
+    FInplace->Close();
     SwapInProject(std::move(loaded));
-    RebuildEditors(page);
+    RebuildEditors(view.Page);
+    for (int i = 0; i < kPageCount && i < view.Pages.size(); ++i)
+        Pages[i]->RestoreView(view.Pages[i]);
+    ActivatePage(view.Page);
     FRestoring = false;
-    FSnapshot = TakeSnapshot();
+    if (FDiagramView != nullptr && FDiagramView->isVisible())
+        FDiagramView->ProjectChanged();
     UpdateEditActions();
 }
 
@@ -365,12 +407,15 @@ void TMainForm::RebuildExportMenu() {
 void TMainForm::SetModified(bool on) {
     FModified = on;
     setWindowModified(on);
-    // Saved (or new): undoing back to here clears the flag again.
-    if (!on && FUndo != nullptr)
-        FUndo->setClean();
-    // A change the file keeps may change the diagram on show.
-    if (on && FDiagramView != nullptr && FDiagramView->isVisible())
-        FDiagramView->ProjectChanged();
+    // Saved (or new): undoing back to here clears the flag again. Modified
+    // without a step (a project started from the menu): no state of the
+    // history is the saved one.
+    if (FUndo != nullptr) {
+        if (!on)
+            FUndo->setClean();
+        else if (FUndo->isClean())
+            FUndo->setDirty();
+    }
 }
 
 void TMainForm::UpdateCaption() {
@@ -480,8 +525,10 @@ void TMainForm::UpdateActionHints() {
         return;
     // The hint is also the text: an empty one leaves the button without a
     // tool-tip.
-    for (auto [a, hint] :
-         {std::pair{actPlus, page->PlusHint()}, std::pair{actMinus, page->MinusHint()}}) {
+    // At a limit, "+" says the limit instead.
+    const QString limit = page->PlusLimit();
+    for (auto [a, hint] : {std::pair{actPlus, limit.isEmpty() ? page->PlusHint() : limit},
+                           std::pair{actMinus, page->MinusHint()}}) {
         a->setProperty("hint", hint);
         a->setText(hint);
         a->setToolTip(hint);
@@ -491,11 +538,18 @@ void TMainForm::UpdateActionHints() {
 
 void TMainForm::actPlusExecute() {
     TMainPage* page = CurrentPage();
-    if (page == nullptr || !page->CanPlus())
+    if (page == nullptr)
         return;
-    FChangeText = page->PlusHint().toLower();
+    if (const QString limit = page->PlusLimit(); !limit.isEmpty()) {
+        ShowRefusal(page, limit);
+        return;
+    }
+    if (!page->CanPlus())
+        return;
+    // An editor open commits its value as an edit of its own first.
+    FInplace->Close();
+    TEdit edit(*this, page->PlusHint().toLower());
     page->Plus();
-    FChangeText.clear();
     UpdateEditActions();
 }
 
@@ -503,9 +557,9 @@ void TMainForm::actMinusExecute() {
     TMainPage* page = CurrentPage();
     if (page == nullptr || !page->CanMinus())
         return;
-    FChangeText = page->MinusHint().toLower();
+    FInplace->Close();
+    TEdit edit(*this, page->MinusHint().toLower());
     page->Minus();
-    FChangeText.clear();
     UpdateEditActions();
 }
 
@@ -528,14 +582,12 @@ void TMainForm::ModelMenuClick(int modelIndex) {
         // A project started from the menu is modified at once; its history
         // starts with its controller.
         AddController();
-        FSnapshot = TakeSnapshot();
+        FUndo->Reset(TakeSnapshot());
         SetModified(true);
     } else {
         FChosenModel = FConfig->ModelList[modelIndex];
-        FChangeText = QStringLiteral("новый контроллер");
+        TEdit edit(*this, QStringLiteral("новый контроллер"));
         AddController();
-        NoteChange();
-        FChangeText.clear();
     }
     UpdateEditActions();
 }

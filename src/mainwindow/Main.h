@@ -23,7 +23,6 @@ class QMenu;
 class QPushButton;
 class QStackedWidget;
 class QToolBar;
-class QUndoStack;
 
 namespace tralcon {
 
@@ -130,6 +129,9 @@ class TMainForm : public QMainWindow, private TPageContext {
     TProject& Project() override { return *FProject; }
     const TProject& Project() const { return *FProject; }
     const TConfiguration& Config() const override { return *FConfig; }
+    // The project differs from its file: the history is not at the saved
+    // state. Edits set it through the history (TEdit); SetModified is for
+    // saving (off) and for a project modified from its start (on).
     bool Modified() const { return FModified; }
     void SetModified(bool on);
     bool NewProjectMode() const { return FNewProjectMode; }
@@ -141,9 +143,11 @@ class TMainForm : public QMainWindow, private TPageContext {
     QStringList RecentFiles() const;
     TInplaceEditor* InplaceEditor() const { return FInplace; }
     // Every change an editor made since the project was started or opened.
-    QUndoStack* UndoStack() const { return FUndo; }
+    TUndoHistory* UndoStack() const { return FUndo; }
     // The project's file bytes as they are now (what an undo step holds).
     TSnapshot TakeSnapshot() const;
+    // Where the engineer is: the page and what every page shows.
+    TEditView SaveView() const;
     // What the editors refused to take, most recent last.
     const QStringList& Refusals() const { return FRefusals; }
 
@@ -209,8 +213,8 @@ class TMainForm : public QMainWindow, private TPageContext {
     TSchemeLink& Scheme() override { return *FScheme; }
     TInplaceEditor& Inplace() override { return *FInplace; }
     TMainDialogs& Dialogs() override { return *FDialogs; }
-    void SetModified() override { NoteChange(); }
-    void NameNextChange(const QString& text) override { FChangeText = text; }
+    void BeginEdit(const QString& name, int mergeKey) override;
+    void EndEdit() override;
     bool WindowActive() const override { return isActiveWindow(); }
     void PopupPlusMenu(QMenu* menu) override { ShowPopup(menu, actPlus); }
     void ShowException(const std::exception& e) override;
@@ -230,12 +234,11 @@ class TMainForm : public QMainWindow, private TPageContext {
     // The pages made anew from the project, the page shown; the file names,
     // the modified flag and the undo history stay.
     void RebuildEditors(int page);
-    // A change an editor made: the modified flag, and a step of the history.
-    void NoteChange();
-    // An undo step's snapshot put back (options and the all-red time, kept
-    // out of the history as out of the modified state, stay as they are).
-    void RestoreSnapshot(const TSnapshot& bytes, int page);
-    QString ChangeText() const;
+    // An edit recorded: the other pages and windows show it.
+    void ProjectEdited();
+    // An undo step's state put back, and the view of the step.
+    void RestoreSnapshot(const TSnapshot& bytes, const TEditView& view);
+    QString DefaultChangeText() const;
     void RebuildExportMenu();
     void ControllersChanged();
     // Every controller's image, as the export sends them.
@@ -318,10 +321,15 @@ class TMainForm : public QMainWindow, private TPageContext {
     TCheckForm* FCheckForm = nullptr; // made when first used
     TCompareForm* FCompareForm = nullptr;
     TDiagramView* FDiagramView = nullptr;
-    QUndoStack* FUndo = nullptr;
-    TSnapshot FSnapshot; // the project as the last step left it
+    TUndoHistory* FUndo = nullptr;
     bool FRestoring = false;
-    QString FChangeText; // the name of the command running, if any
+    // The edit open, if any (BeginEdit .. EndEdit).
+    int FEditDepth = 0;
+    QString FEditName;
+    int FEditMergeKey = 0;
+    TEditView FEditBefore;
+    // The next edit has been made before its scope opened (the scheme's).
+    bool FEditMadeAlready = false;
     QString FSumoFileName;
 };
 

@@ -55,6 +55,8 @@ void TMainForm::actOpenExecute() {
 }
 
 bool TMainForm::ConfirmDiscard() {
+    if (FProject)
+        CloseInplaceEditor();
     if (!FModified || !FProject)
         return true;
     switch (FDialogs->AskSaveChanges(this, QString::fromStdString(FProject->ProjectName()))) {
@@ -195,6 +197,8 @@ void TMainForm::SaveRecentFiles(bool report) {
 bool TMainForm::SaveProjectCmd() {
     if (!FProject)
         return false;
+    // A value still in an in-place editor is part of what is saved.
+    CloseInplaceEditor();
     if (FSaveFileName.isEmpty())
         return SaveProjectAsCmd();
     if (!MaySaveOver(FSaveFileName))
@@ -209,6 +213,7 @@ bool TMainForm::SaveProjectCmd() {
 bool TMainForm::SaveProjectAsCmd() {
     if (!FProject)
         return false;
+    CloseInplaceEditor();
     const QString previous = FSaveFileName;
     const bool preset = FSaveFileName.isEmpty();
     if (preset)
@@ -264,6 +269,9 @@ bool TMainForm::MaySaveOver(const QString& path) {
 }
 
 void TMainForm::closeEvent(QCloseEvent* e) {
+    // A value still open in a cell reaches the project before the question.
+    if (FProject)
+        CloseInplaceEditor();
     // Closing asks; a cancelled or failed save keeps the window and the work.
     if (FStartupFailed || !FProject || !FModified || ConfirmDiscard()) {
         e->accept();

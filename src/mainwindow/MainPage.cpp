@@ -59,3 +59,12 @@ void DrawTitleCell(QPainter& p, const TDrawGrid* g, int col, int row, const QRec
 }
 
 } // namespace tralcon
+
+namespace tralcon {
+
+QString LimitText(int limit, const QString& what, bool fileLimit) {
+    return fileLimit ? QStringLiteral("Не более %1 %2: столько вмещает файл проекта").arg(limit).arg(what)
+                     : QStringLiteral("Не более %1 %2: столько знает контроллер").arg(limit).arg(what);
+}
+
+} // namespace tralcon

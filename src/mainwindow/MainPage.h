@@ -6,6 +6,7 @@
 // a small context, never through the window.
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
 #include <exception>
@@ -38,11 +39,15 @@ class TPageContext {
     virtual TSchemeLink& Scheme() = 0;
     virtual TInplaceEditor& Inplace() = 0;
     virtual TMainDialogs& Dialogs() = 0;
-    // A change that the project file keeps.
-    virtual void SetModified() = 0;
-    // The name the next change goes by in the undo history ("удаление
-    // направления 3С"); unnamed changes go by their page.
-    virtual void NameNextChange(const QString& text) = 0;
+    // An edit of the project: opened before the model is changed and closed
+    // after (through TEdit, never by hand). Closing the outermost one takes
+    // the snapshot, records the undo step under the name, sets the modified
+    // flag and tells the other pages; one that changed nothing records
+    // nothing. Nested edits are part of the outermost; the innermost name
+    // given names the step. mergeKey ≠ 0: a run of edits with the same key is one step
+    // (typing in a field).
+    virtual void BeginEdit(const QString& name, int mergeKey) = 0;
+    virtual void EndEdit() = 0;
     // The main window is the active window (the controllers page adds and
     // deletes only then).
     virtual bool WindowActive() const = 0;
@@ -56,6 +61,30 @@ class TPageContext {
     // The widget menus and dialogs belong to.
     virtual QWidget* DialogParent() = 0;
 };
+
+// One edit of the project, for the span of a block:
+//     TEdit edit(Context(), QStringLiteral("новая фаза"));
+//     Project().CopyPhase(...);
+// An empty name stands for "изменение (page)".
+class TEdit {
+  public:
+    TEdit(TPageContext& context, const QString& name, int mergeKey = 0) : FContext(context) {
+        FContext.BeginEdit(name, mergeKey);
+    }
+    ~TEdit() { FContext.EndEdit(); }
+    TEdit(const TEdit&) = delete;
+    TEdit& operator=(const TEdit&) = delete;
+
+  private:
+    TPageContext& FContext;
+};
+
+// Merge keys of the fields outside the in-place editor (which uses its
+// session numbers, all positive): a field's key changes with each run of
+// typing (the field entered again).
+inline int FieldMergeKey(int field, int run) {
+    return -(run * 8 + field + 1);
+}
 
 class TMainPage : public QWidget {
     Q_OBJECT
@@ -78,9 +107,19 @@ class TMainPage : public QWidget {
     virtual void Minus() {}
     virtual QString PlusHint() const { return {}; }
     virtual QString MinusHint() const { return {}; }
+    // Non-empty while "+" is refused at a limit (of the project file or of
+    // the controller): the message that names the limit. CanPlus is false
+    // then, and the action's hint says it.
+    virtual QString PlusLimit() const { return {}; }
 
     // The project's controllers were added or deleted.
     virtual void ControllersChanged() {}
+
+    // What the page shows besides the project (selection, expanded nodes,
+    // scroll), for undo and redo to put back after Reset; a view saved over
+    // another state of the project is put back as far as it still fits.
+    virtual QVariant SaveView() const { return {}; }
+    virtual void RestoreView(const QVariant& view) { (void)view; }
 
   signals:
     // The selection or the content changed: "+" and "−" and their hints are
@@ -110,6 +149,9 @@ class TMainPage : public QWidget {
   private:
     TPageContext& FContext;
 };
+
+// "Не более 255 циклов: столько вмещает файл проекта".
+QString LimitText(int limit, const QString& what, bool fileLimit = true);
 
 // A cell of a page's grid, plain or selected, with its text centred.
 void DrawTitleCell(QPainter& p, const TDrawGrid* g, int col, int row, const QRect& rect,

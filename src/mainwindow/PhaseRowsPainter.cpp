@@ -160,8 +160,9 @@ void OpenPhaseMinTimeEditor(TPageContext& context, TDrawGrid* grid, const QRect&
             // The phase may have gone while the editor stayed open.
             if (!p.PhaseList().Contains(phase) && !p.CallPhaseList().Contains(phase))
                 return;
+            TEdit edit(context, QStringLiteral("минимальное время фазы"),
+                       context.Inplace().Session());
             p.SetPhaseMinTime(phase, static_cast<std::uint8_t>(value));
-            context.SetModified();
             grid->Invalidate();
         });
 }

@@ -37,10 +37,11 @@ TPhasesPage::TPhasesPage(TPageContext& context) : TMainPage(context, "tsPhases",
             [this] { Guard([this] { ToggleSteps(); }); });
     connect(btnEnableCallPhases, &QPushButton::clicked, this,
             [this] { Guard([this] { ToggleCallPhases(); }); });
-    // Red blinking is not part of the modified state.
     connect(cbUseRedBlink, &QCheckBox::clicked, this, [this](bool on) {
-        if (FUpdating == 0)
-            Project().SetRedBlink(on);
+        if (FUpdating > 0)
+            return;
+        TEdit edit(Context(), QStringLiteral("красный мигающий при ожидании"));
+        Project().SetRedBlink(on);
     });
     dgPhases = MakeGrid("dgPhases", 45, 10501);
     dgPhases->setFocusPolicy(Qt::StrongFocus);
@@ -49,10 +50,11 @@ TPhasesPage::TPhasesPage(TPageContext& context) : TMainPage(context, "tsPhases",
                           TPhaseRowsTable::Phases, c == FSelPhaseCol && r >= 1);
         DrawFocus(p, c, r, rect);
     };
-    dgPhases->OnMouseDown = [this](Qt::MouseButton, Qt::KeyboardModifiers, QPoint pos) {
+    // Only the left button edits; the right one selects and opens the menu.
+    dgPhases->OnMouseDown = [this](Qt::MouseButton button, Qt::KeyboardModifiers, QPoint pos) {
         int c = -1, r = -1;
         if (dgPhases->MouseToCell(pos, &c, &r))
-            Guard([&] { CellClick(c, r); });
+            Guard([&] { CellClick(c, r, button == Qt::LeftButton); });
     };
     dgPhases->OnKeyDown = [this](QKeyEvent* e) { return KeyDown(e); };
     UpdateDetailsButton();
@@ -123,7 +125,7 @@ void TPhasesPage::Refresh() {
     dgPhases->Invalidate();
 }
 
-void TPhasesPage::CellClick(int c, int r) {
+void TPhasesPage::CellClick(int c, int r, bool edit) {
     TProject& project = Project();
     Context().Inplace().Close();
     FSelPhase = c <= 0 || c - 1 >= project.RowCount(FStepsExpanded)
@@ -139,13 +141,19 @@ void TPhasesPage::CellClick(int c, int r) {
     FSelPhaseRow = r <= 3 ? -1 : r;
     if (r == kMinTimeRow) {
         Layout();
-        OpenMinTimeEditor();
+        if (edit)
+            OpenMinTimeEditor();
     } else if (r >= kPhaseRowsTitleRows) {
         TTrend* t = project.TrendAt(r - kPhaseRowsTitleRows);
         // The call signal and tram stop signals follow the others.
-        if (t != nullptr && t->IsEditable()) {
+        if (edit && t != nullptr && t->IsEditable()) {
+            TEdit change(Context(), QStringLiteral("%1 %2 в фазе %3")
+                                        .arg(FSelPhase->IsGreen(t) ? QStringLiteral("красный")
+                                                                   : QStringLiteral("зеленый"))
+                                        .arg(QString::fromStdString(project.TrendName(
+                                            r - kPhaseRowsTitleRows)))
+                                        .arg(PhaseNumber(FSelPhase) + 1));
             project.SetPhaseTrend(FSelPhase, t, !FSelPhase->IsGreen(t));
-            Context().SetModified();
         }
         Layout();
     } else {
@@ -209,6 +217,13 @@ void TPhasesPage::ToggleCallPhases() {
     TProject& project = Project();
     Context().Inplace().Close();
     const bool on = !project.CallPhasesEnabled();
+    if (on && project.CallTrend() == nullptr &&
+        project.TrendGroupList().Count() >= TProject::kMaxListCount) {
+        Context().ShowRefusal(btnEnableCallPhases,
+                              LimitText(TProject::kMaxListCount, QStringLiteral("направлений")));
+        return;
+    }
+    TEdit edit(Context(), on ? QStringLiteral("включение ТВП") : QStringLiteral("отключение ТВП"));
     // The scheme drops the call direction's rows while they still exist.
     if (!on)
         Context().Scheme().SchemeRemoveCallGroups();
@@ -219,13 +234,45 @@ void TPhasesPage::ToggleCallPhases() {
                 Context().Scheme().SchemeTrendsAdded(row);
     }
     ShowCallPhases();
-    Context().SetModified();
     emit CallPhasesSwitched(on);
     emit EditStateChanged();
 }
 
 bool TPhasesPage::CanPlus() const {
-    return FSelPhase != nullptr && Project().PhaseCount() < kMaxPhases;
+    return FSelPhase != nullptr && PlusLimit().isEmpty();
+}
+
+QString TPhasesPage::PlusLimit() const {
+    return Project().PhaseCount() >= kMaxPhases
+               ? LimitText(kMaxPhases, QStringLiteral("фаз"), false)
+               : QString();
+}
+
+int TPhasesPage::PhaseNumber(const TPhase* phase) const {
+    for (int i = 0; i < Project().PhaseCount(); ++i)
+        if (Project().PhaseAt(i) == phase)
+            return i;
+    return -1;
+}
+
+QVariant TPhasesPage::SaveView() const {
+    return QVariantList{PhaseNumber(FSelPhase), FSelPhaseRow, FStepsExpanded, dgPhases->TopRow(),
+                        dgPhases->LeftCol()};
+}
+
+void TPhasesPage::RestoreView(const QVariant& view) {
+    const QVariantList v = view.toList();
+    if (v.size() != 5)
+        return;
+    FStepsExpanded = v[2].toBool();
+    UpdateDetailsButton();
+    if (TPhase* phase = Project().PhaseAt(v[0].toInt()); phase != nullptr)
+        FSelPhase = phase;
+    FSelPhaseRow = v[1].toInt();
+    Layout();
+    dgPhases->SetTopRow(v[3].toInt());
+    dgPhases->SetLeftCol(v[4].toInt());
+    dgPhases->Invalidate();
 }
 
 bool TPhasesPage::CanMinus() const {
@@ -234,22 +281,26 @@ bool TPhasesPage::CanMinus() const {
 
 void TPhasesPage::Plus() {
     Context().Inplace().Close();
+    if (const QString limit = PlusLimit(); !limit.isEmpty()) {
+        Context().ShowRefusal(dgPhases, limit);
+        return;
+    }
+    TEdit edit(Context(), QStringLiteral("новая фаза"));
     // The copy stands in front of the phase and becomes the selected one.
     if (TPhase* copy = Project().CopyPhase(FSelPhase); copy != nullptr) {
         FSelPhase = copy;
         FSelPhaseRow = -1;
-        Context().SetModified();
     }
     Layout();
 }
 
 void TPhasesPage::Minus() {
     Context().Inplace().Close();
+    TEdit edit(Context(), QStringLiteral("удаление фазы %1").arg(PhaseNumber(FSelPhase) + 1));
     TPhase* next = Project().PhaseAfterDelete(FSelPhase);
     if (Project().DeletePhase(FSelPhase)) {
         FSelPhase = next;
         FSelPhaseRow = -1;
-        Context().SetModified();
     }
     Layout();
 }

@@ -30,9 +30,13 @@ class TPhasesPage : public TMainPage {
     void Minus() override;
     QString PlusHint() const override { return QStringLiteral("Новая фаза"); }
     QString MinusHint() const override { return QStringLiteral("Удалить фазу"); }
+    QString PlusLimit() const override;
+    QVariant SaveView() const override;
+    void RestoreView(const QVariant& view) override;
 
-    // What a click on the cell does (any mouse button).
-    void CellClick(int col, int row);
+    // What a click on the cell does: it selects, and with edit (the left
+    // button, Enter, Space) toggles the signal or opens the editor.
+    void CellClick(int col, int row, bool edit = true);
     // The steps button, the call-phase button and the red-blinking box.
     void ToggleSteps();
     void ToggleCallPhases();
@@ -60,6 +64,8 @@ class TPhasesPage : public TMainPage {
     void CallPhasesSwitched(bool on);
 
   private:
+    // The phase's PhaseAt index, -1 for none.
+    int PhaseNumber(const TPhase* phase) const;
     void UpdateDetailsButton();
     void UpdateCallPhasesButton();
     void SelectPhase(TPhase* phase);

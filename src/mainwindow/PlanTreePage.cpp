@@ -1,5 +1,7 @@
 #include "mainwindow/PlanTreePage.h"
 
+#include <QScrollBar>
+
 #include "mainwindow/ActionImages.h"
 #include "model/LinkedObjs.h"
 #include "widgets/DrawTree.h"
@@ -69,7 +71,12 @@ bool TPlanTreePage::KeyDown(QKeyEvent* e) {
         return true;
     case Qt::Key_Delete:
         if (CanMinus())
-            Guard([&] { Minus(); });
+            Guard([&] {
+                // An editor still open commits as an edit of its own first.
+                Context().Inplace().Close();
+                TEdit edit(Context(), MinusHint().toLower());
+                Minus();
+            });
         emit EditStateChanged();
         return true;
     default:
@@ -133,9 +140,31 @@ void TPlanTreePage::RemoveFocusedNode() {
 }
 
 void TPlanTreePage::Changed() {
-    Context().SetModified();
     FTree->viewport()->update();
     emit EditStateChanged();
+}
+
+QVariant TPlanTreePage::SaveView() const {
+    QVariantList expanded;
+    for (int i = 0; i < FTree->topLevelItemCount(); ++i)
+        expanded << FTree->topLevelItem(i)->isExpanded();
+    return QVariantList{FSelTop, FSelChild, QVariant(expanded),
+                        FTree->verticalScrollBar()->value()};
+}
+
+void TPlanTreePage::RestoreView(const QVariant& view) {
+    const QVariantList v = view.toList();
+    if (v.size() != 4)
+        return;
+    const QVariantList expanded = v[2].toList();
+    for (int i = 0; i < FTree->topLevelItemCount() && i < expanded.size(); ++i)
+        FTree->topLevelItem(i)->setExpanded(expanded[i].toBool());
+    QTreeWidgetItem* node = FTree->topLevelItem(v[0].toInt());
+    if (node != nullptr && v[1].toInt() >= 0 && v[1].toInt() < node->childCount())
+        node = node->child(v[1].toInt());
+    if (node != nullptr)
+        FTree->FocusNode(node);
+    FTree->verticalScrollBar()->setValue(v[3].toInt());
 }
 
 void TPlanTreePage::Refresh() {

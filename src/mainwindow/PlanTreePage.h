@@ -23,6 +23,8 @@ class TPlanTreePage : public TMainPage {
     void Refresh() override;
     // The nodes are made again from the model, the first one focused.
     void Reset() override;
+    QVariant SaveView() const override;
+    void RestoreView(const QVariant& view) override;
 
     TDrawTree* Tree() const { return FTree; }
     // What a click on the column of the focused node does.
@@ -63,8 +65,7 @@ class TPlanTreePage : public TMainPage {
     // Removes the focused node; its next sibling, else the previous one,
     // else its parent, takes the focus.
     void RemoveFocusedNode();
-    // A change the project file keeps: the modified flag, the add and
-    // delete rules, the tree repainted.
+    // After an edit: the add and delete rules, the tree repainted.
     void Changed();
 
   private:

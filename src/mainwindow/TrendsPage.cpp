@@ -219,23 +219,34 @@ void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
         if (c <= kLastSlotCol) {
             PopupOutputs->popup(
                 dgTrends->viewport()->mapToGlobal(cellRect.bottomLeft() + QPoint(0, 1)));
-        } else if (c == kRedControlCol) {
-            t->SetRedControl(!t->RedControl());
-            Context().SetModified();
-        } else if (c == kGreenControlCol) {
-            t->SetGreenControl(!t->GreenControl());
-            Context().SetModified();
+        } else if (c == kRedControlCol || c == kGreenControlCol) {
+            const bool red = c == kRedControlCol;
+            TEdit edit(Context(), QStringLiteral("%1 %2")
+                                      .arg(red ? QStringLiteral("контроль красного")
+                                               : QStringLiteral("контроль зеленого"),
+                                           QString::fromStdString(Project().TrendName(r - 2))));
+            if (red)
+                t->SetRedControl(!t->RedControl());
+            else
+                t->SetGreenControl(!t->GreenControl());
         } else {
             const int state = kTimeStates[c - kFirstTimeCol];
             const int trendRow = r - 2;
-            Context().Inplace().OpenSpin(
+            const QString name = QStringLiteral("%1 %2").arg(
+                QString::fromUtf8(SignalNames[state]).toLower(),
+                QString::fromStdString(Project().TrendName(trendRow)));
+            TInplaceEditor& inplace = Context().Inplace();
+            // The value goes to the model once it is committed (Enter, the
+            // arrows, the focus leaving), never while it is being typed.
+            inplace.OpenSpin(
                 dgTrends->viewport(), TInplaceEditor::GridEditorRect(cellRect), 0, 255, 1,
-                t->GetTime(state), QStringLiteral("с"), [this, t, trendRow, state](int value) {
+                t->GetTime(state), QStringLiteral("с"),
+                [this, t, trendRow, state, name, &inplace](int value) {
                     // The direction may have gone while the editor stayed open.
                     if (Project().TrendAt(trendRow) != t)
                         return;
+                    TEdit edit(Context(), name, inplace.Session());
                     t->SetTime(state, static_cast<std::uint8_t>(value));
-                    Context().SetModified();
                     dgTrends->Invalidate();
                 });
         }
@@ -251,8 +262,10 @@ void TTrendsPage::Test1Click(TControllerOutput* output) {
     // Only a free output of this project (or none) may be bound.
     if (output != nullptr && (!Project().OwnsOutput(output) || output->Owner != nullptr))
         return;
+    TEdit edit(Context(),
+               QStringLiteral("выход %1").arg(QString::fromStdString(
+                   Project().TrendName(FSelTrendRow - 2))));
     Project().SetTrendOutput(FSelTrendRow - 2, FSelTrendCol - kFirstSlotCol, output);
-    Context().SetModified();
     dgTrends->Invalidate();
     emit EditStateChanged();
 }
@@ -262,6 +275,14 @@ void TTrendsPage::N15Click(int tag) {
     if (kind < 0)
         return;
     Context().Inplace().Close();
+    if (const QString limit = PlusLimit(); !limit.isEmpty()) {
+        Context().ShowRefusal(dgTrends, limit);
+        return;
+    }
+    // The new direction's name: the next number and the kind's letters.
+    TEdit edit(Context(), QStringLiteral("новое направление %1%2")
+                              .arg(Project().TrendGroupList().Count() + 1)
+                              .arg(QString::fromUtf8(TrendShortNames[kind])));
     const int row = Project().AddTrendGroup(kind);
     if (row < 0)
         return;
@@ -269,9 +290,6 @@ void TTrendsPage::N15Click(int tag) {
     FSelTrendCol = -1;
     Context().Scheme().SchemeTrendsAdded(row);
     Layout();
-    Context().NameNextChange(QStringLiteral("новое направление ") +
-                             QString::fromStdString(Project().TrendName(row)));
-    Context().SetModified();
     emit EditStateChanged();
 }
 
@@ -283,8 +301,8 @@ void TTrendsPage::DeleteSelectedTrendGroup() {
         const TTrend* t = Project().TrendAt(FSelTrendRow - 2);
         if (t == nullptr || !t->IsEditable())
             return;
-        Context().NameNextChange(QStringLiteral("удаление направления ") +
-                                 QString::fromStdString(Project().TrendName(FSelTrendRow - 2)));
+        TEdit edit(Context(), QStringLiteral("удаление направления ") +
+                                  QString::fromStdString(Project().TrendName(FSelTrendRow - 2)));
         Context().Scheme().SchemeTrendsRemoved(FSelTrendRow - 2);
         Project().DeleteTrendGroupOf(FSelTrendRow - 2);
     }
@@ -353,7 +371,13 @@ void TTrendsPage::Refresh() {
 }
 
 bool TTrendsPage::CanPlus() const {
-    return Project().HasFreeOutput();
+    return Project().HasFreeOutput() && PlusLimit().isEmpty();
+}
+
+QString TTrendsPage::PlusLimit() const {
+    return Project().TrendGroupList().Count() >= TProject::kMaxListCount
+               ? LimitText(TProject::kMaxListCount, QStringLiteral("направлений"))
+               : QString();
 }
 
 bool TTrendsPage::CanMinus() const {
@@ -364,12 +388,27 @@ bool TTrendsPage::CanMinus() const {
 void TTrendsPage::Plus() {
     // The menu does not wait; a dismissed menu counts as a command too.
     Context().PopupPlusMenu(PopupAddTrends);
-    Context().SetModified();
 }
 
 void TTrendsPage::Minus() {
     DeleteSelectedTrendGroup();
-    Context().SetModified();
+}
+
+QVariant TTrendsPage::SaveView() const {
+    return QVariantList{FSelTrendRow, FSelTrendCol, dgTrends->TopRow(), dgTrends->LeftCol()};
+}
+
+void TTrendsPage::RestoreView(const QVariant& view) {
+    const QVariantList v = view.toList();
+    if (v.size() != 4)
+        return;
+    const int rows = Project().TrendCount();
+    FSelTrendRow = v[0].toInt() >= 2 && v[0].toInt() < rows + 2 ? v[0].toInt() : -1;
+    FSelTrendCol = FSelTrendRow >= 2 ? v[1].toInt() : -1;
+    Layout();
+    dgTrends->SetTopRow(v[2].toInt());
+    dgTrends->SetLeftCol(v[3].toInt());
+    dgTrends->Invalidate();
 }
 
 void TTrendsPage::ControllersChanged() {

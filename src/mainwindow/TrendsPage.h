@@ -29,6 +29,9 @@ class TTrendsPage : public TMainPage {
     QString PlusHint() const override { return QStringLiteral("Новое направление"); }
     QString MinusHint() const override { return QStringLiteral("Удалить направление"); }
     void ControllersChanged() override;
+    QString PlusLimit() const override;
+    QVariant SaveView() const override;
+    void RestoreView(const QVariant& view) override;
 
     // A direction of the kind's class, selected; the call kind switches call
     // phases on. None for an unknown kind.

@@ -37,7 +37,10 @@ void TWeekPlansPage::FillWeekDaysMenu() {
         a->setChecked(item->Day() == day);
         connect(a, &QAction::triggered, this, [this, day] {
             TWeekPlanItem* target = SelectedItem();
-            if (target != nullptr && Project().SetWeekItemDay(target, day))
+            if (target == nullptr)
+                return;
+            TEdit edit(Context(), QStringLiteral("день записи недельного плана"));
+            if (Project().SetWeekItemDay(target, day))
                 Changed();
         });
     }
@@ -54,8 +57,10 @@ void TWeekPlansPage::FillDayPlansMenu() {
         a->setChecked(item != nullptr && item->DayPlan() == dayPlan);
         connect(a, &QAction::triggered, this, [this, dayPlan] {
             TWeekPlanItem* target = SelectedItem();
-            if (target != nullptr && Project().DayPlanList().Contains(dayPlan) &&
-                Project().SetWeekItemDayPlan(target, dayPlan))
+            if (target == nullptr || !Project().DayPlanList().Contains(dayPlan))
+                return;
+            TEdit edit(Context(), QStringLiteral("суточный план записи недельного плана"));
+            if (Project().SetWeekItemDayPlan(target, dayPlan))
                 Changed();
         });
     }
@@ -71,6 +76,8 @@ void TWeekPlansPage::NodeClicked(QTreeWidgetItem* node, int col) {
                            [this, plan](const std::string& name) {
                                if (!Project().WeekPlanList().Contains(plan))
                                    return;
+                               TEdit edit(Context(), QStringLiteral("имя недельного плана"),
+                                          Context().Inplace().Session());
                                plan->SetName(name);
                                Changed();
                            });
@@ -80,9 +87,20 @@ void TWeekPlansPage::NodeClicked(QTreeWidgetItem* node, int col) {
         PopupAtCell(col == 0 ? PopupWeekDays : PopupDayPlans, node, col);
 }
 
+QString TWeekPlansPage::PlusLimit() const {
+    if (SelectedChild() < 0 && Project().WeekPlanList().Count() >= TProject::kMaxListCount)
+        return LimitText(TProject::kMaxListCount, QStringLiteral("недельных планов"));
+    return {};
+}
+
 void TWeekPlansPage::Plus() {
     TProject& project = Project();
     Context().Inplace().Close();
+    if (const QString limit = PlusLimit(); !limit.isEmpty()) {
+        Context().ShowRefusal(vtWeekPlans, limit);
+        return;
+    }
+    TEdit edit(Context(), PlusHint().toLower());
     if (SelectedChild() < 0) {
         project.AddWeekPlan();
         QTreeWidgetItem* node = InsertNode(nullptr, nullptr);
@@ -102,6 +120,7 @@ void TWeekPlansPage::Plus() {
 
 void TWeekPlansPage::Minus() {
     Context().Inplace().Close();
+    TEdit edit(Context(), MinusHint().toLower());
     const bool deleted = SelectedChild() < 0 ? Project().DeleteWeekPlan(SelectedTop())
                                              : SelectedPlan()->DeleteItem(SelectedChild());
     if (!deleted)
@@ -161,7 +180,7 @@ TWeekPlanItem* TWeekPlansPage::SelectedItem() const {
 
 bool TWeekPlansPage::CanPlus() const {
     const TWeekPlan* plan = SelectedPlan();
-    return plan != nullptr && HasSelectedNode() &&
+    return plan != nullptr && HasSelectedNode() && PlusLimit().isEmpty() &&
            ((SelectedChild() < 0 && Context().Config().UseYearPlan) ||
             (SelectedChild() >= 0 && plan->CanAddItem(SelectedChild())));
 }

@@ -50,8 +50,10 @@ void TYearPlanPage::FillWeekPlansMenu() {
         a->setChecked(item != nullptr && item->WeekPlan() == weekPlan);
         connect(a, &QAction::triggered, this, [this, weekPlan] {
             TYearPlanItem* target = SelectedItem();
-            if (target != nullptr && Project().WeekPlanList().Contains(weekPlan) &&
-                Project().SetYearItemWeekPlan(target, weekPlan))
+            if (target == nullptr || !Project().WeekPlanList().Contains(weekPlan))
+                return;
+            TEdit edit(Context(), QStringLiteral("недельный план записи годового плана"));
+            if (Project().SetYearItemWeekPlan(target, weekPlan))
                 Changed();
         });
     }
@@ -75,13 +77,27 @@ void TYearPlanPage::NodeClicked(QTreeWidgetItem* node, int col) {
             TYearPlan* year = Project().YearPlan();
             if (year == nullptr || year->IndexOfItem(item) < 0)
                 return;
+            TEdit edit(Context(), QStringLiteral("дата записи годового плана"),
+                       Context().Inplace().Session());
             if (Project().SetYearItemDate(item, EncodeDate(d.year(), d.month(), d.day())))
                 Changed();
         });
 }
 
+QString TYearPlanPage::PlusLimit() const {
+    const TYearPlan* year = Project().YearPlan();
+    if (year != nullptr && year->ItemCount() >= TProject::kMaxListCount)
+        return LimitText(TProject::kMaxListCount, QStringLiteral("записей годового плана"));
+    return {};
+}
+
 void TYearPlanPage::Plus() {
     Context().Inplace().Close();
+    if (const QString limit = PlusLimit(); !limit.isEmpty()) {
+        Context().ShowRefusal(vtYearPlan, limit);
+        return;
+    }
+    TEdit edit(Context(), PlusHint().toLower());
     // Refused at 365 items or when the item covers one day only.
     if (Project().AddYearPlanItem(SelectedTop()) == nullptr)
         return;
@@ -91,6 +107,7 @@ void TYearPlanPage::Plus() {
 
 void TYearPlanPage::Minus() {
     Context().Inplace().Close();
+    TEdit edit(Context(), MinusHint().toLower());
     if (!Project().YearPlan()->DeleteItem(SelectedTop()))
         return;
     RemoveFocusedNode();
@@ -126,7 +143,7 @@ void TYearPlanPage::CellLook(QTreeWidgetItem* item, int col, TTreeCellLook& look
 bool TYearPlanPage::CanPlus() const {
     const TYearPlan* year = Project().YearPlan();
     return Context().Config().UseYearPlan && year != nullptr && SelectedTop() >= 0 &&
-           year->CanAddItem(SelectedTop());
+           PlusLimit().isEmpty() && year->CanAddItem(SelectedTop());
 }
 
 bool TYearPlanPage::CanMinus() const {

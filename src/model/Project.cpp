@@ -199,6 +199,9 @@ void TProject::SwitchCallPhases(bool on) {
         RemoveCallGroups();
         SetRedBlink(false);
         EnableCallPhases(false);
+        // As a save and reopen leaves it: the reader keeps the quick-call
+        // bit only while call phases exist.
+        SetQuickCall(false);
     }
 }
 

@@ -126,6 +126,10 @@ class TProject {
 
     // The project file counts the pairs in one byte.
     static constexpr int kMaxConflictPairs = 255;
+    // The project file counts its lists (controllers, directions, cycles,
+    // day and week plans, the items of a plan) in one byte too; the editors
+    // refuse the 256th.
+    static constexpr int kMaxListCount = 255;
     // Adds (flag) or removes the pair in both directions. False when refused:
     // the 256th pair, the same signal twice, a tram stop signal, or a signal
     // of another project; the matrix is unchanged then.
@@ -241,7 +245,8 @@ class TProject {
     void EnableCallPhases(bool flag);
     // The whole switch: on adds the call direction then EnableCallPhases;
     // off removes the call directions, clears red blinking, then
-    // EnableCallPhases(false). Switching to the current state does nothing.
+    // EnableCallPhases(false) and clears the quick-call bit (as a save and
+    // reopen would). Switching to the current state does nothing.
     void SwitchCallPhases(bool on);
 
     // ---- Cycles ------------------------------------------------------------

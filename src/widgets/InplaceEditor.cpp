@@ -16,13 +16,17 @@ namespace tralcon {
 TInplaceEditor::TInplaceEditor(QObject* parent) : QObject(parent) {}
 
 TInplaceEditor::~TInplaceEditor() {
-    Close();
+    // Going with its owner: nothing is written any more.
+    Finish(false);
 }
 
-void TInplaceEditor::Install(QWidget* editor, const QRect& rect, QMetaObject::Connection change) {
+void TInplaceEditor::Install(QWidget* editor, const QRect& rect, QMetaObject::Connection change,
+                             std::function<void()> commit, std::function<void()> revert) {
     ++FSession;
     FEditor = editor;
     FChange = change;
+    FCommit = std::move(commit);
+    FRevert = std::move(revert);
     editor->setGeometry(rect);
     editor->installEventFilter(this);
     // The keys reach the editor's inner line edit, not the editor itself.
@@ -46,10 +50,19 @@ TvxSpinEdit* TInplaceEditor::OpenSpin(QWidget* parent, const QRect& rect, int mi
     e->SetBorderColor(QColor(0, 0, 255));
     e->SetButtonColor(QColor(254, 254, 254));
     e->setCursor(Qt::SplitVCursor);
-    Install(e, rect, connect(e, &TvxSpinEdit::Change, this, [onChange](int v) {
-                if (onChange)
-                    onChange(v);
-            }));
+    // The value reaches the model when it is committed (Enter, the arrows,
+    // the focus leaving, a click elsewhere), not at each key typed: "10"
+    // over 6 never passes through 1.
+    e->setKeyboardTracking(false);
+    const int opened = e->Value();
+    Install(
+        e, rect,
+        connect(e, &TvxSpinEdit::Change, this,
+                [onChange](int v) {
+                    if (onChange)
+                        onChange(v);
+                }),
+        [e] { e->Commit(); }, [e, opened] { e->SetValue(opened); });
     return e;
 }
 
@@ -62,10 +75,18 @@ QLineEdit* TInplaceEditor::OpenText(QWidget* parent, const QRect& rect, const QS
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     e->setText(text);
-    Install(e, rect, connect(e, &QLineEdit::textEdited, this, [onChange](const QString& t) {
-                if (onChange)
-                    onChange(t);
-            }));
+    Install(
+        e, rect,
+        connect(e, &QLineEdit::textEdited, this,
+                [onChange](const QString& t) {
+                    if (onChange)
+                        onChange(t);
+                }),
+        {},
+        [e, text, onChange] {
+            if (e->text() != text && onChange)
+                onChange(text);
+        });
     e->selectAll();
     return e;
 }
@@ -79,10 +100,14 @@ QTimeEdit* TInplaceEditor::OpenTime(QWidget* parent, const QRect& rect, const QT
     e->setDisplayFormat(format);
     e->setTimeRange(minTime, maxTime);
     e->setTime(value);
-    Install(e, rect, connect(e, &QTimeEdit::timeChanged, this, [onChange](const QTime& t) {
-                if (onChange)
-                    onChange(t);
-            }));
+    Install(
+        e, rect,
+        connect(e, &QTimeEdit::timeChanged, this,
+                [onChange](const QTime& t) {
+                    if (onChange)
+                        onChange(t);
+                }),
+        {}, [e, value] { e->setTime(value); });
     return e;
 }
 
@@ -96,14 +121,30 @@ QDateEdit* TInplaceEditor::OpenDate(QWidget* parent, const QRect& rect, const QD
     e->setDateRange(minDate, maxDate);
     e->setCalendarPopup(true);
     e->setDate(value);
-    Install(e, rect, connect(e, &QDateEdit::dateChanged, this, [onChange](const QDate& d) {
-                if (onChange)
-                    onChange(d);
-            }));
+    Install(
+        e, rect,
+        connect(e, &QDateEdit::dateChanged, this,
+                [onChange](const QDate& d) {
+                    if (onChange)
+                        onChange(d);
+                }),
+        {}, [e, value] { e->setDate(value); });
     return e;
 }
 
 void TInplaceEditor::Close() {
+    Finish(true);
+}
+
+void TInplaceEditor::Finish(bool commit) {
+    // What was typed and not yet committed goes to the model first.
+    if (commit && FCommit && FEditor != nullptr && FChange) {
+        const auto commitNow = std::move(FCommit);
+        FCommit = {};
+        commitNow();
+    }
+    FCommit = {};
+    FRevert = {};
     if (FChange)
         disconnect(FChange);
     FChange = {};
@@ -129,12 +170,19 @@ void TInplaceEditor::Close() {
 }
 
 bool TInplaceEditor::eventFilter(QObject* watched, QEvent* event) {
-    // Escape and Enter end the editing; every change is already written.
+    // Enter commits and ends the editing; Escape puts back the value the
+    // cell had when the editor opened, and ends it.
     if (event->type() == QEvent::KeyPress && FEditor != nullptr &&
         (watched == FEditor || FEditor->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
         const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Escape || key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             Close();
+            return true;
+        }
+        if (key == Qt::Key_Escape) {
+            if (const auto revert = FRevert; revert && FChange)
+                revert();
+            Finish(false);
             return true;
         }
     }

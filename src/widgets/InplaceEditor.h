@@ -1,7 +1,11 @@
 #pragma once
 // The one transient editor placed over a grid or tree cell. At most one
-// exists; it writes every change straight through its handler and goes away
-// when it loses the focus, after which no change reaches its handler.
+// exists. A number editor writes its value through its handler once per
+// committed value (Enter, the arrows, the focus leaving, a click elsewhere,
+// Close), the value typed clamped to its range; the text, time and date
+// editors write each change. Escape writes back the value the cell had when
+// the editor opened (when another was written) and ends the editing. Once
+// it is gone no change reaches its handler.
 
 #include <QDate>
 #include <QObject>
@@ -40,7 +44,7 @@ class TInplaceEditor : public QObject {
                         const QString& format, const QDate& minDate, const QDate& maxDate,
                         std::function<void(const QDate&)> onChange);
 
-    // Discards the editor, if any.
+    // Commits what the editor holds, then discards it; nothing when none.
     void Close();
     QWidget* Editor() const { return FEditor; }
     // A number for each editor opened: the changes one editor makes (a run
@@ -52,11 +56,15 @@ class TInplaceEditor : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    void Install(QWidget* editor, const QRect& rect, QMetaObject::Connection change);
+    void Install(QWidget* editor, const QRect& rect, QMetaObject::Connection change,
+                 std::function<void()> commit, std::function<void()> revert);
+    void Finish(bool commit);
 
     QPointer<QWidget> FEditor;
     int FSession = 0;
     QMetaObject::Connection FChange;
+    std::function<void()> FCommit; // writes a value typed and not yet written
+    std::function<void()> FRevert; // writes back the value at opening
 };
 
 } // namespace tralcon

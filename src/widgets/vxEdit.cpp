@@ -1,6 +1,7 @@
 #include "widgets/vxEdit.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
@@ -193,12 +194,26 @@ int TvxSpinEdit::valueFromText(const QString& text) const {
     return static_cast<int>(std::clamp<qlonglong>(v, minimum(), maximum()));
 }
 
+void TvxSpinEdit::Commit() {
+    bool ok = false;
+    const qlonglong v = Digits(text()).toLongLong(&ok);
+    setValue(ok ? static_cast<int>(std::clamp<qlonglong>(v, minimum(), maximum())) : value());
+}
+
+// Enter takes the text as leaving does: below the minimum, the minimum.
+void TvxSpinEdit::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter)
+        Commit();
+    QSpinBox::keyPressEvent(e);
+}
+
 void TvxSpinEdit::focusInEvent(QFocusEvent* e) {
     QSpinBox::focusInEvent(e);
     emit Enter();
 }
 
 void TvxSpinEdit::focusOutEvent(QFocusEvent* e) {
+    Commit();
     QSpinBox::focusOutEvent(e);
     emit Exit();
 }

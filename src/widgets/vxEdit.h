@@ -24,6 +24,10 @@ class TvxSpinEdit : public QSpinBox {
     int Value() const { return value(); }
     // Clamps into the range; Change fires only when the value moves.
     void SetValue(int v) { setValue(v); }
+    // Takes the text typed as the value, clamped into the range (below the
+    // minimum, the minimum), as Enter and leaving the edit do; text that is
+    // no number leaves the value as it was.
+    void Commit();
     // Shown after the number with a blank between, e.g. "3 с".
     QString Suffix() const { return FSuffix; }
     void SetSuffix(const QString& s);
@@ -39,7 +43,8 @@ class TvxSpinEdit : public QSpinBox {
     void fixup(QString& input) const override;
 
   signals:
-    // The value changed (by typing, the buttons, the keys or SetValue).
+    // The value changed (by typing unless keyboard tracking is off, the
+    // buttons, the keys, leaving, Commit or SetValue).
     void Change(int value);
     void Enter();
     void Exit();
@@ -48,6 +53,7 @@ class TvxSpinEdit : public QSpinBox {
     int valueFromText(const QString& text) const override;
     void focusInEvent(QFocusEvent* e) override;
     void focusOutEvent(QFocusEvent* e) override;
+    void keyPressEvent(QKeyEvent* e) override;
 
   private:
     // The number part of a text, the suffix and blanks removed.

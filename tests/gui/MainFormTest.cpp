@@ -1,6 +1,8 @@
 // The main window on the offscreen platform: start-up, the new-project and
 // file commands, recent files, closing, the caption, the add and delete
 // rules, the header's modified-flag rules, help, export and the error box.
+// The directions page's own behaviour is TrendsPageTest's, on the page
+// alone.
 
 #include "GuiTestUtil.h"
 
@@ -97,17 +99,7 @@ class MainFormTest : public QObject {
     void lampTypeToggles();
     void controllersTreeShowsOutputsAndTheirDirections();
     void loadedControllersAndDirections();
-    void addTrendsMenuEntries();
-    void addingEachDirectionKindBindsAndShowsOutputs_data();
-    void addingEachDirectionKindBindsAndShowsOutputs();
     void outputNamesGainTheControllerNumber();
-    void bindingThroughTheOutputMenu();
-    void pedestrianRowEditsOnlyItsSlotsAndTimes();
-    void timeCellsEditInPlaceThroughTheChainRules();
-    void controlMarksToggleAndLampPowerIgnoresClicks();
-    void deletingDirectionsMovesTheSelection();
-    void schemeRowsFollowTheDirections();
-    void selectedDirectionStaysInView();
     void helpContexts();
     void helpKeysAskTheViewerForTheTopicInFocus();
     void aboutShowsTheBuildVersion();
@@ -887,17 +879,24 @@ void MainFormTest::contextMenuShowsEnabledActionsUnderTheirHints() {
 void MainFormTest::headerModifiedFlagRules() {
     TWindowFixture f;
     TMainForm& w = *f.Form;
-    // Options and the all-red time are not part of the modified state.
+    // Options and the all-red time are edits as any other (the table of
+    // EditsTest follows each through undo, redo and closing).
     w.ControllersPage()->udAllRedTime->SetValue(7);
     QCOMPARE(int(w.Project().AllRedTime()), 7);
     QCOMPARE(int(w.Project().AllRedPhase()->MinTime()), 7);
     w.ControllersPage()->cbQuickStart->click();
     QCOMPARE(w.Project().ProjectOptions() & poQuickStart, int(poQuickStart));
-    w.ControllersPage()->cbQuickCall->click(); // the box sets the bit without call phases
+    // Quick call only with call phases (the file keeps it only then).
+    QVERIFY(!w.ControllersPage()->cbQuickCall->isEnabled());
+    w.PhasesPage()->ToggleCallPhases();
+    QVERIFY(w.ControllersPage()->cbQuickCall->isEnabled());
+    w.ControllersPage()->cbQuickCall->click();
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, int(poQuickCall));
     w.ControllersPage()->cbQuickCall->click();
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, 0);
-    QVERIFY(!w.Modified());
+    w.PhasesPage()->ToggleCallPhases();
+    QVERIFY(w.Modified());
+    w.SetModified(false);
     // The spin edits clamp and the numbers reach the model.
     w.ControllersPage()->udAllRedTime->SetValue(0);
     QCOMPARE(w.ControllersPage()->udAllRedTime->Value(), 1);
@@ -913,9 +912,9 @@ void MainFormTest::headerModifiedFlagRules() {
     QVERIFY(w.Modified());
     // The reader's setters show their values without setting the flag.
     w.SetModified(false);
-    w.SetQuickCall(true); // no call phases: the bit stays clear, the box shows it
+    w.SetQuickCall(true); // no call phases: the bit stays clear, and so the box
     QCOMPARE(w.Project().ProjectOptions() & poQuickCall, 0);
-    QVERIFY(w.ControllersPage()->cbQuickCall->isChecked());
+    QVERIFY(!w.ControllersPage()->cbQuickCall->isChecked());
     w.SetAllRedTime(5);
     QCOMPARE(w.ControllersPage()->udAllRedTime->Value(), 5);
     QCOMPARE(int(w.Project().AllRedPhase()->MinTime()), 5);
@@ -1219,19 +1218,6 @@ QString U(const char* s) {
     return QString::fromUtf8(s);
 }
 
-// A press on a cell of a grid, as the user's mouse gives it.
-void PressCell(TDrawGrid* g, int col, int row, Qt::MouseButton button = Qt::LeftButton) {
-    const QRect r = g->CellRect(col, row);
-    QVERIFY2(!r.isEmpty(), "the cell is not on show");
-    QTest::mousePress(g->viewport(), button, {}, r.center());
-}
-
-// The output entry of the first controller's submenu, by its caption.
-QAction* OutputEntry(TMainForm& w, const QString& name, int controller = 0) {
-    QMenu* sub = w.TrendsPage()->PopupOutputs->actions().at(2 + controller)->menu();
-    return sub != nullptr ? EntryNamed(sub, name) : nullptr;
-}
-
 // The texts of a body row's output cells, columns 2 to 8.
 QStringList SlotTexts(const TMainForm& w, int row) {
     QStringList out;
@@ -1242,32 +1228,11 @@ QStringList SlotTexts(const TMainForm& w, int row) {
 
 // A window shown and active on the directions page.
 struct TTrendsFixture : TWindowFixture {
-    explicit TTrendsFixture(TSchemeLink* scheme = nullptr) {
-        if (scheme != nullptr) {
-            Form.reset();
-            TMainFormEnv env = Env({});
-            env.Scheme = scheme;
-            Form = std::make_unique<TMainForm>(env);
-        }
+    TTrendsFixture() {
         Form->resize(640, 479);
         ShowActive();
         Form->ActivatePage(pgTrends);
     }
-};
-
-// Records what the window tells the scheme; the base keeps the rows.
-class TRecordingScheme : public TSchemeLink {
-  public:
-    QStringList Calls;
-    void SchemeTrendsAdded(int row) override {
-        Calls << QStringLiteral("added %1").arg(row);
-        TSchemeLink::SchemeTrendsAdded(row);
-    }
-    void SchemeTrendsRemoved(int row) override {
-        Calls << QStringLiteral("removed %1").arg(row);
-        TSchemeLink::SchemeTrendsRemoved(row);
-    }
-    void SchemeSelectTrend(int row) override { Calls << QStringLiteral("select %1").arg(row); }
 };
 
 } // namespace
@@ -1346,96 +1311,6 @@ void MainFormTest::loadedControllersAndDirections() {
     QCOMPARE(w.Project().TrendCount(), 4);
 }
 
-void MainFormTest::addTrendsMenuEntries() {
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    QStringList captions;
-    QList<int> tags;
-    for (QAction* a : w.TrendsPage()->PopupAddTrends->actions()) {
-        captions << a->text();
-        tags << a->data().toInt();
-        QVERIFY(!a->icon().isNull());
-    }
-    QCOMPARE(captions, (QStringList{U("Транспортное"), U("Пешеходное"), U("Пешеходное ЗМ"),
-                                    U("Стрелка"), U("Стрелка ЗМ"), U("Трамвайное")}));
-    QCOMPARE(tags, (QList<int>{0, 10, 20, 30, 35, 40}));
-    // A dismissed menu still counts as a command.
-    w.SetModified(false);
-    w.actPlus->trigger();
-    QVERIFY(w.TrendsPage()->PopupAddTrends->isVisible());
-    w.TrendsPage()->PopupAddTrends->close();
-    QVERIFY(w.Modified());
-    QCOMPARE(w.Project().TrendCount(), 0);
-}
-
-void MainFormTest::addingEachDirectionKindBindsAndShowsOutputs_data() {
-    QTest::addColumn<QString>("caption");
-    QTest::addColumn<QStringList>("names");   // the row's signal names
-    QTest::addColumn<QStringList>("outputs"); // the first row's output cells
-    QTest::addColumn<QString>("marks");       // red and green: "rg", "-g", "--"
-    QTest::addColumn<QList<int>>("timeCols"); // the editable time columns
-    const QList<int> all{12, 13, 14, 15, 16}, noYellow{12, 14, 16};
-    QTest::newRow("vehicle") << U("Транспортное") << QStringList{U("1Т")}
-                             << QStringList{U("1к"), U("1ж"), U("1з"), "", "", "", ""}
-                             << QStringLiteral("rg") << all;
-    QTest::newRow("pedestrian") << U("Пешеходное") << QStringList{U("1П")}
-                                << QStringList{U("1к"), "", U("1з"), "", "", "", ""}
-                                << QStringLiteral("-g") << noYellow;
-    QTest::newRow("pedestrian blinking")
-        << U("Пешеходное ЗМ") << QStringList{U("1Пм")}
-        << QStringList{U("1к"), "", U("1з"), "", "", "", ""} << QStringLiteral("-g") << noYellow;
-    QTest::newRow("arrow") << U("Стрелка") << QStringList{U("1С")}
-                           << QStringList{"", "", U("1з"), "", "", "", ""} << QStringLiteral("--")
-                           << noYellow;
-    QTest::newRow("arrow blinking")
-        << U("Стрелка ЗМ") << QStringList{U("1См")} << QStringList{"", "", U("1з"), "", "", "", ""}
-        << QStringLiteral("--") << noYellow;
-    // Tram slots take yellow outputs first, then red ones.
-    QTest::newRow("tram") << U("Трамвайное") << QStringList{U("1Tл"), U("1Тв"), U("1Тп")}
-                          << QStringList{"", "", "", U("1ж"), "", "", U("2к")}
-                          << QStringLiteral("--") << QList<int>{14, 16};
-}
-
-void MainFormTest::addingEachDirectionKindBindsAndShowsOutputs() {
-    QFETCH(QString, caption);
-    QFETCH(QStringList, names);
-    QFETCH(QStringList, outputs);
-    QFETCH(QString, marks);
-    QFETCH(QList<int>, timeCols);
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    w.SetModified(false);
-    QVERIFY(AddDirection(w, caption));
-    QVERIFY(w.Modified());
-    QCOMPARE(w.Project().TrendCount(), names.size());
-    QCOMPARE(w.TrendsPage()->dgTrends->RowCount(), names.size() + 2);
-    QCOMPARE(w.TrendsPage()->dgTrends->FixedRows(), 2);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 2);
-    QCOMPARE(w.TrendsPage()->SelectedTrendCol(), -1);
-    for (int i = 0; i < names.size(); ++i)
-        QCOMPARE(w.TrendsPage()->TrendsCell(0, 2 + i).Text, names[i]);
-    QCOMPARE(SlotTexts(w, 2), outputs);
-    auto mark = [&](int col) {
-        const auto m = w.TrendsPage()->TrendsCell(col, 2).Mark;
-        return m == TTrendsPage::TControlMark::Red     ? 'r'
-               : m == TTrendsPage::TControlMark::Green ? 'g'
-                                                       : '-';
-    };
-    QCOMPARE(QStringLiteral("%1%2").arg(mark(9)).arg(mark(10)), marks);
-    QList<int> editable;
-    for (int c = 12; c <= 16; ++c)
-        if (w.TrendsPage()->TrendsCell(c, 2).Editable)
-            editable << c;
-    QCOMPARE(editable, timeCols);
-    // A new direction's times are all 0: nothing to show yet.
-    for (int c = 12; c <= 16; ++c)
-        QCOMPARE(w.TrendsPage()->TrendsCell(c, 2).Text, QString());
-    // The delete action follows the selected, editable row.
-    QVERIFY(w.actMinus->isEnabled());
-    const QImage shot = w.TrendsPage()->dgTrends->RenderImage();
-    QVERIFY(!shot.isNull());
-}
-
 void MainFormTest::outputNamesGainTheControllerNumber() {
     TTrendsFixture f; // the bundled catalogue has MultiCascade
     TMainForm& w = *f.Form;
@@ -1459,258 +1334,6 @@ void MainFormTest::outputNamesGainTheControllerNumber() {
     QCOMPARE(SlotTexts(w, 2).mid(0, 3), (QStringList{U("1-1к"), U("1-1ж"), U("1-1з")}));
     // The output menu offers both controllers.
     QCOMPARE(Captions(w.TrendsPage()->PopupOutputs).size(), 4);
-}
-
-void MainFormTest::bindingThroughTheOutputMenu() {
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    QVERIFY(AddDirection(w, U("Транспортное")));
-    // The red cell opens the output menu; bound outputs are greyed.
-    PressCell(w.TrendsPage()->dgTrends, 2, 2);
-    QVERIFY(w.TrendsPage()->PopupOutputs->isVisible());
-    QCOMPARE(w.TrendsPage()->SelectedTrendCol(), 2);
-    QVERIFY(!OutputEntry(w, U("1к"))->isEnabled());
-    QVERIFY(!OutputEntry(w, U("1з"))->isEnabled());
-    QVERIFY(OutputEntry(w, U("2к"))->isEnabled());
-    QVERIFY(w.TrendsPage()->PopupOutputs->actions().at(0)->isEnabled());
-    // The universal outputs come first in the submenu.
-    QCOMPARE(w.TrendsPage()->PopupOutputs->actions().at(2)->menu()->actions().at(0)->text(),
-             U("1у"));
-    // Unbinding the red output takes the red mark, not the green one.
-    w.SetModified(false);
-    w.TrendsPage()->PopupOutputs->actions().at(0)->trigger(); // "[Нет]"
-    w.TrendsPage()->PopupOutputs->close();
-    QVERIFY(w.Modified());
-    QCOMPARE(w.TrendsPage()->TrendsCell(2, 2).Text, QString());
-    QCOMPARE(w.TrendsPage()->TrendsCell(9, 2).Mark, TTrendsPage::TControlMark::None);
-    QVERIFY(!w.TrendsPage()->TrendsCell(9, 2).Editable);
-    QCOMPARE(w.TrendsPage()->TrendsCell(10, 2).Mark, TTrendsPage::TControlMark::Green);
-    // Binding another free output shows it; red control stays off.
-    PressCell(w.TrendsPage()->dgTrends, 2, 2);
-    QVERIFY(w.TrendsPage()->PopupOutputs->isVisible());
-    QVERIFY(OutputEntry(w, U("1к"))->isEnabled()); // free again
-    OutputEntry(w, U("3к"))->trigger();
-    w.TrendsPage()->PopupOutputs->close();
-    QCOMPARE(w.TrendsPage()->TrendsCell(2, 2).Text, U("3к"));
-    QCOMPARE(w.TrendsPage()->TrendsCell(9, 2).Mark, TTrendsPage::TControlMark::None);
-    QVERIFY(w.Project().ControllerAt(0)->Outputs[2]->Owner != nullptr);
-    // Unbinding the green output takes the green mark too.
-    PressCell(w.TrendsPage()->dgTrends, 4, 2);
-    QVERIFY(w.TrendsPage()->PopupOutputs->isVisible());
-    w.TrendsPage()->PopupOutputs->actions().at(0)->trigger();
-    w.TrendsPage()->PopupOutputs->close();
-    QCOMPARE(w.TrendsPage()->TrendsCell(10, 2).Mark, TTrendsPage::TControlMark::None);
-    // An output already bound elsewhere is refused even if its entry fires.
-    QVERIFY(AddDirection(w, U("Стрелка")));
-    PressCell(w.TrendsPage()->dgTrends, 4, 3);
-    QVERIFY(w.TrendsPage()->PopupOutputs->isVisible());
-    const QString arrowGreen = w.TrendsPage()->TrendsCell(4, 3).Text;
-    OutputEntry(w, U("3к"))->trigger();
-    w.TrendsPage()->PopupOutputs->close();
-    QCOMPARE(w.TrendsPage()->TrendsCell(4, 3).Text, arrowGreen);
-    QCOMPARE(w.TrendsPage()->TrendsCell(2, 2).Text, U("3к"));
-}
-
-void MainFormTest::pedestrianRowEditsOnlyItsSlotsAndTimes() {
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    QVERIFY(AddDirection(w, U("Пешеходное")));
-    QList<int> editable;
-    for (int c = 0; c < 17; ++c)
-        if (w.TrendsPage()->TrendsCell(c, 2).Editable)
-            editable << c;
-    QCOMPARE(editable, (QList<int>{2, 4, 9, 10, 12, 14, 16}));
-    // A click on the yellow slot only selects the row.
-    PressCell(w.TrendsPage()->dgTrends, 3, 2);
-    QVERIFY(!w.TrendsPage()->PopupOutputs->isVisible());
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 2);
-    QCOMPARE(w.TrendsPage()->SelectedTrendCol(), -1);
-    // And on the yellow time: no editor.
-    PressCell(w.TrendsPage()->dgTrends, 13, 2);
-    QVERIFY(!w.InplaceEditor()->IsOpen());
-    QCOMPARE(w.TrendsPage()->SelectedTrendCol(), -1);
-    // A header click clears the selection.
-    PressCell(w.TrendsPage()->dgTrends, 5, 1);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), -1);
-    QVERIFY(!w.actMinus->isEnabled());
-}
-
-void MainFormTest::timeCellsEditInPlaceThroughTheChainRules() {
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    QVERIFY(AddDirection(w, U("Транспортное")));
-    const TTrend* t = w.Project().TrendAt(0);
-    auto type = [&](int col, const QString& text) {
-        PressCell(w.TrendsPage()->dgTrends, col, 2);
-        auto* spin = qobject_cast<TvxSpinEdit*>(w.InplaceEditor()->Editor());
-        QVERIFY(spin != nullptr);
-        QCOMPARE(spin->parentWidget(), w.TrendsPage()->dgTrends->viewport());
-        QCOMPARE(spin->geometry(),
-                 TInplaceEditor::GridEditorRect(w.TrendsPage()->dgTrends->CellRect(col, 2)));
-        QCOMPARE(spin->Suffix(), U("с"));
-        QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(spin, text);
-    };
-    w.SetModified(false);
-    type(12, QStringLiteral("300")); // green blinking stops at the maximum
-    QCOMPARE(int(t->GetTime(2)), 255);
-    QVERIFY(w.Modified());
-    QCOMPARE(w.TrendsPage()->TrendsCell(12, 2).Text, U("255"));
-    // Leading red 7 pulls yellow up to 7 at once: yellow then lasts no time.
-    type(14, QStringLiteral("7"));
-    QCOMPARE(int(t->GetTime(4)), 7);
-    QCOMPARE(int(t->GetTime(3)), 7);
-    QCOMPARE(w.TrendsPage()->TrendsCell(14, 2).Text, U("7"));
-    QCOMPARE(w.TrendsPage()->TrendsCell(13, 2).Text, QString());
-    QCOMPARE(w.TrendsPage()->TrendsCell(12, 2).Text, U("255"));
-    type(13, QStringLiteral("9"));
-    QCOMPARE(w.TrendsPage()->TrendsCell(13, 2).Text, U("9"));
-    // Opening chain: red with yellow 0 stays blank while leading green is 4.
-    type(16, QStringLiteral("4"));
-    QCOMPARE(int(t->GetTime(7)), 4);
-    QCOMPARE(w.TrendsPage()->TrendsCell(15, 2).Text, QString());
-    QCOMPARE(w.TrendsPage()->TrendsCell(16, 2).Text, U("4"));
-    // Leaving the cell discards the editor; deleting the direction with the
-    // editor open leaves nothing that could write to it.
-    PressCell(w.TrendsPage()->dgTrends, 0, 2);
-    QTRY_VERIFY(!w.InplaceEditor()->IsOpen());
-    PressCell(w.TrendsPage()->dgTrends, 12, 2);
-    QVERIFY(w.InplaceEditor()->IsOpen());
-    w.actMinus->trigger();
-    QVERIFY(!w.InplaceEditor()->IsOpen());
-    QCOMPARE(w.Project().TrendCount(), 0);
-}
-
-void MainFormTest::controlMarksToggleAndLampPowerIgnoresClicks() {
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    QVERIFY(AddDirection(w, U("Транспортное")));
-    const TTrend* t = w.Project().TrendAt(0);
-    // Pixels of the mark's colour inside the cell as the grid paints it.
-    auto painted = [&](int col, QRgb mark) {
-        const QImage shot = w.TrendsPage()->dgTrends->RenderImage();
-        const QRect r = w.TrendsPage()->dgTrends->CellRect(col, 2).adjusted(2, 2, -2, -2);
-        int n = 0;
-        for (int y = r.top(); y <= r.bottom(); ++y)
-            for (int x = r.left(); x <= r.right(); ++x)
-                n += shot.pixel(x, y) == mark ? 1 : 0;
-        return n;
-    };
-    const QRgb red = qRgb(255, 0, 0), green = qRgb(0, 128, 0);
-    QVERIFY(painted(9, red) > 3);
-    QVERIFY(painted(10, green) > 3);
-    w.SetModified(false);
-    PressCell(w.TrendsPage()->dgTrends, 9, 2);
-    QVERIFY(!t->RedControl());
-    QVERIFY(w.Modified());
-    QCOMPARE(w.TrendsPage()->TrendsCell(9, 2).Mark, TTrendsPage::TControlMark::None);
-    QCOMPARE(painted(9, red), 0);
-    PressCell(w.TrendsPage()->dgTrends, 9, 2);
-    QVERIFY(t->RedControl());
-    // Only the left button acts; another selects.
-    PressCell(w.TrendsPage()->dgTrends, 10, 2, Qt::RightButton);
-    QVERIFY(t->GreenControl());
-    QCOMPARE(w.TrendsPage()->SelectedTrendCol(), 10);
-    PressCell(w.TrendsPage()->dgTrends, 10, 2);
-    QVERIFY(!t->GreenControl());
-    // The lamp power column never shows a value and ignores clicks.
-    w.SetModified(false);
-    PressCell(w.TrendsPage()->dgTrends, 11, 2);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 2);
-    QCOMPARE(w.TrendsPage()->SelectedTrendCol(), -1);
-    QVERIFY(!w.Modified());
-    QVERIFY(!w.InplaceEditor()->IsOpen());
-    QVERIFY(!w.TrendsPage()->PopupOutputs->isVisible());
-    QCOMPARE(w.TrendsPage()->TrendsCell(11, 2).Text, QString());
-    QCOMPARE(int(t->RedPower()), 0);
-}
-
-void MainFormTest::deletingDirectionsMovesTheSelection() {
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    QVERIFY(AddDirection(w, U("Транспортное")));
-    QVERIFY(AddDirection(w, U("Трамвайное")));
-    QVERIFY(AddDirection(w, U("Пешеходное")));
-    QCOMPARE(w.Project().TrendCount(), 5);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 6);
-    // The last direction goes: the new last row is selected.
-    w.actMinus->trigger();
-    QCOMPARE(w.Project().TrendCount(), 4);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 5);
-    QCOMPARE(w.TrendsPage()->TrendsCell(0, 5).Text, U("2Тп"));
-    // A tram row deletes the whole tram.
-    PressCell(w.TrendsPage()->dgTrends, 0, 4);
-    w.actMinus->trigger();
-    QCOMPARE(w.Project().TrendGroupList().Count(), 1);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 2);
-    // A row in the middle stays where it is.
-    QVERIFY(AddDirection(w, U("Стрелка")));
-    QVERIFY(AddDirection(w, U("Стрелка ЗМ")));
-    PressCell(w.TrendsPage()->dgTrends, 0, 3);
-    w.actMinus->trigger();
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 3);
-    QCOMPARE(w.TrendsPage()->TrendsCell(0, 3).Text, U("2См"));
-    // The bound outputs are free again.
-    QVERIFY(OutputEntry(w, U("1з")) != nullptr);
-    QCOMPARE(w.Project().ControllerAt(0)->Outputs.Count(), 16);
-    // Deleting the only direction leaves no selection.
-    w.actMinus->trigger();
-    PressCell(w.TrendsPage()->dgTrends, 0, 2);
-    w.actMinus->trigger();
-    QCOMPARE(w.Project().TrendCount(), 0);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), -1);
-    QVERIFY(!w.actMinus->isEnabled());
-    QCOMPARE(w.TrendsPage()->dgTrends->RowCount(), 2);
-    QCOMPARE(w.TrendsPage()->dgTrends->FixedRows(), 0);
-    // The call direction cannot be deleted from the grid.
-    w.AddLoadedTrendGroup(kCallKind);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 2);
-    w.UpdateEditActions();
-    QVERIFY(!w.actMinus->isEnabled());
-}
-
-void MainFormTest::schemeRowsFollowTheDirections() {
-    TRecordingScheme scheme;
-    TTrendsFixture f(&scheme);
-    TMainForm& w = *f.Form;
-    QVERIFY(AddDirection(w, U("Транспортное")));
-    QVERIFY(AddDirection(w, U("Трамвайное")));
-    QCOMPARE(scheme.Scheme().RowCount(), 4);
-    PressCell(w.TrendsPage()->dgTrends, 0, 3);
-    w.actMinus->trigger();
-    QCOMPARE(scheme.Scheme().RowCount(), 1);
-    PressCell(w.TrendsPage()->dgTrends, 5, 0);
-    QCOMPARE(scheme.Calls, (QStringList{QStringLiteral("added 0"), QStringLiteral("added 1"),
-                                        QStringLiteral("select 1"), QStringLiteral("removed 1"),
-                                        QStringLiteral("select -1")}));
-    // The scheme window's tree selects a row without moving the column.
-    w.SelectTrendRow(0);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 2);
-    w.SelectTrendRow(7);
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), -1);
-    // The file takes the scheme with as many rows as the project has.
-    const std::string path = f.Dir.File("x.NVT");
-    f.Dialogs.SaveAnswers.push_back(QString::fromStdString(path));
-    QVERIFY(w.SaveProjectAsCmd());
-    QVERIFY(f.Dialogs.Exceptions.isEmpty());
-}
-
-void MainFormTest::selectedDirectionStaysInView() {
-    TTrendsFixture f;
-    TMainForm& w = *f.Form;
-    w.AddLoadedController(2, 0); // enough outputs for many directions
-    w.ActivatePage(pgTrends);
-    for (int i = 0; i < 22; ++i)
-        QVERIFY(AddDirection(w, U("Стрелка")));
-    TDrawGrid* g = w.TrendsPage()->dgTrends;
-    QVERIFY(g->ScrollBars() == TScrollBars::Vertical || g->ScrollBars() == TScrollBars::Both);
-    // The new last row is in view: the last visible row.
-    QCOMPARE(w.TrendsPage()->SelectedTrendRow(), 23);
-    QCOMPARE(g->TopRow() + g->VisibleRowCount() - 1, 23);
-    // A row above the visible ones becomes the first one on show.
-    w.SelectTrendRow(0);
-    w.ActivatePage(pgTrends);
-    QCOMPARE(g->TopRow(), 2);
 }
 
 int main(int argc, char** argv) {

@@ -213,11 +213,22 @@ void PhaseEditorsTest::minimumTimeTypedInPlace() {
     QCOMPARE(spin->Suffix(), QStringLiteral("с"));
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spin, QStringLiteral("17"));
+    QCOMPARE(int(phase->MinTime()), 1); // typed, not yet committed
+    QTest::keyClick(spin, Qt::Key_Return);
     QCOMPARE(int(phase->MinTime()), 17);
     QVERIFY(w.Modified());
     QCOMPARE(f.P().RowDuration(0, false), 17);
-    // Escape ends the editing and gives the keys back to the table.
+    // Escape puts the value back, ends the editing and gives the keys back
+    // to the table.
+    PressCell(f.Grid(), 1, 4);
+    spin = qobject_cast<TvxSpinEdit*>(w.InplaceEditor()->Editor());
+    QVERIFY(spin != nullptr);
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QStringLiteral("25"));
+    QTest::keyClick(spin, Qt::Key_Up); // the arrows commit: 26
+    QCOMPARE(int(phase->MinTime()), 26);
     QTest::keyClick(spin, Qt::Key_Escape);
+    QCOMPARE(int(phase->MinTime()), 17);
     QVERIFY(!w.InplaceEditor()->IsOpen());
     QTRY_VERIFY(f.Grid()->hasFocus());
     // With a cycle the editor stops at the phase's shortest duration.
@@ -229,6 +240,7 @@ void PhaseEditorsTest::minimumTimeTypedInPlace() {
     QCOMPARE(spin->MaxValue(), 30);
     QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(spin, QStringLiteral("99"));
+    QTest::keyClick(spin, Qt::Key_Return);
     QCOMPARE(int(phase->MinTime()), 30);
 }
 

@@ -136,9 +136,16 @@ void PlanEditorsTest::cyclesAddEditAndDelete() {
     QCOMPARE(spin->MinValue(), 12);
     QCOMPARE(spin->MaxValue(), 255);
     TypeInto(spin, QStringLiteral("40"));
+    QCOMPARE(f.P().PhaseCycleTime(phase, 0), 12); // not before it is committed
+    QTest::keyClick(spin, Qt::Key_Return);
     QCOMPARE(f.P().PhaseCycleTime(phase, 0), 40);
+    // Below the minimum, Enter stores the minimum.
+    PressCell(f.Cycles().dgCycles, 1, 5);
+    spin = Editor<TvxSpinEdit>(w);
+    QVERIFY(spin != nullptr);
     TypeInto(spin, QStringLiteral("5"));
-    QVERIFY(f.P().PhaseCycleTime(phase, 0) >= 12);
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(f.P().PhaseCycleTime(phase, 0), 12);
     // The minimum-time row edits the phase's minimum, at most its shortest
     // cycle duration, and the phases page selects the phase.
     PressCell(f.Cycles().dgCycles, 1, 4);
@@ -184,6 +191,14 @@ void PlanEditorsTest::cycleNamesKeepToTheFileCodePage() {
     QVERIFY(w.Refusals().last().contains(QStringLiteral("★")));
     // The long name stays whole in its cell: the text fits the column.
     TypeInto(edit, QStringLiteral("Часы пик"));
+    QTest::keyClick(edit, Qt::Key_Return);
+    QCOMPARE(f.P().CycleAt(0)->Name(), std::string("Часы пик"));
+    // Escape puts back the name the cell had when the editor opened.
+    PressCell(f.Cycles().dgCycles, 0, 5);
+    edit = Editor<QLineEdit>(w);
+    QVERIFY(edit != nullptr);
+    TypeInto(edit, QStringLiteral("Вечер"));
+    QCOMPARE(f.P().CycleAt(0)->Name(), std::string("Вечер"));
     QTest::keyClick(edit, Qt::Key_Escape);
     QCOMPARE(f.P().CycleAt(0)->Name(), std::string("Часы пик"));
 }

@@ -7,6 +7,7 @@
 #include "mainwindow/MainServices.h"
 #include "model/Project.h"
 #include "persistence/Config.h"
+#include "persistence/ProjExp.h"
 #include "widgets/InplaceEditor.h"
 
 #include <QList>
@@ -18,18 +19,37 @@ namespace tralcon::test {
 
 class TStandalonePageContext : public TPageContext {
   public:
-    explicit TStandalonePageContext(std::unique_ptr<TConfiguration> config)
-        : FConfig(std::move(config)), FProject(std::make_unique<TProject>(*FConfig)) {
-        FScheme.SetProject(FProject.get());
+    // scheme: a scheme link of the caller's (not owned); none, a plain one.
+    explicit TStandalonePageContext(std::unique_ptr<TConfiguration> config,
+                                    TSchemeLink* scheme = nullptr)
+        : FConfig(std::move(config)), FProject(std::make_unique<TProject>(*FConfig)),
+          FSchemeLink(scheme != nullptr ? scheme : &FScheme) {
+        FSchemeLink->SetProject(FProject.get());
     }
     TProject& Project() override { return *FProject; }
     bool HasProject() const override { return true; }
     const TConfiguration& Config() const override { return *FConfig; }
-    TSchemeLink& Scheme() override { return FScheme; }
+    TSchemeLink& Scheme() override { return *FSchemeLink; }
     TInplaceEditor& Inplace() override { return FInplace; }
     TMainDialogs& Dialogs() override { return FDialogs; }
-    void SetModified() override { ++Modifications; }
-    void NameNextChange(const QString& text) override { ChangeNames << text; }
+    // Edits as the window makes them: one that changed the project file's
+    // bytes counts, under its name.
+    void BeginEdit(const QString& name, int) override {
+        if (FDepth++ == 0) {
+            FName = name;
+            FBefore = SaveProjectToBytes(*FProject, FSchemeLink->Scheme());
+        } else if (!name.isEmpty()) {
+            FName = name;
+        }
+    }
+    void EndEdit() override {
+        if (FDepth == 0 || --FDepth > 0)
+            return;
+        if (SaveProjectToBytes(*FProject, FSchemeLink->Scheme()) == FBefore)
+            return;
+        ++Modifications;
+        ChangeNames << FName;
+    }
     bool WindowActive() const override { return Active; }
     void PopupPlusMenu(QMenu* menu) override { Popups << menu; }
     void ShowException(const std::exception& e) override { Errors << e.what(); }
@@ -44,9 +64,13 @@ class TStandalonePageContext : public TPageContext {
     QStringList ChangeNames;
 
   private:
+    int FDepth = 0;
+    QString FName;
+    std::vector<std::uint8_t> FBefore;
     std::unique_ptr<TConfiguration> FConfig;
     std::unique_ptr<TProject> FProject;
     TSchemeLink FScheme;
+    TSchemeLink* FSchemeLink;
     TInplaceEditor FInplace;
     TMainDialogs FDialogs;
 };
