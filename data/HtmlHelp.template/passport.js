@@ -371,11 +371,11 @@ function PlansSheet() {
     for (var y = 0; y < YearPlan.length; ++y) {
         if (!YearPlan[y]) continue;
         var wp = WeekPlanList[YearPlan[y].WeekPlan];
-        var until = y + 1 < YearPlan.length && YearPlan[y + 1] ? "по день перед " +
+        var until = y + 1 < YearPlan.length && YearPlan[y + 1] ? "до " +
             Esc(YearPlan[y + 1].Date) : "до конца года";
         year.push(["с " + Esc(YearPlan[y].Date), until, Esc(wp ? wp.Name : "?")]);
     }
-    h += year.length ? Table(["С даты", "По", "Недельный план"], year) : "<p>Нет.</p>";
+    h += year.length ? Table(["С даты", "До даты (не включая ее)", "Недельный план"], year) : "<p>Нет.</p>";
     h += "<h3>Недельные планы</h3>";
     for (var w = 0; w < WeekPlanList.length; ++w) {
         var week = WeekPlanList[w];
