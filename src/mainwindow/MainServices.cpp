@@ -51,10 +51,14 @@ TMainDialogs::TSaveChoice TMainDialogs::AskSaveChanges(QWidget* parent,
     return TSaveChoice::Cancel;
 }
 
-bool TMainDialogs::ConfirmDespiteErrors(QWidget* parent, const QString& text) {
+namespace {
+
+// A warning that a risky step is about to happen: go on, or the default,
+// cancel.
+bool ConfirmRisk(QWidget* parent, const QString& text, const QString& goText) {
     QMessageBox box(QMessageBox::Warning, qApp->property("applicationTitle").toString(), text,
                     QMessageBox::NoButton, parent);
-    QPushButton* go = box.addButton(QStringLiteral("Продолжить"), QMessageBox::AcceptRole);
+    QPushButton* go = box.addButton(goText, QMessageBox::AcceptRole);
     QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
     box.setDefaultButton(cancel);
     box.setEscapeButton(cancel);
@@ -62,15 +66,14 @@ bool TMainDialogs::ConfirmDespiteErrors(QWidget* parent, const QString& text) {
     return box.clickedButton() == go;
 }
 
+} // namespace
+
+bool TMainDialogs::ConfirmDespiteErrors(QWidget* parent, const QString& text) {
+    return ConfirmRisk(parent, text, QStringLiteral("Продолжить"));
+}
+
 bool TMainDialogs::ConfirmReplaceChangedFile(QWidget* parent, const QString& text) {
-    QMessageBox box(QMessageBox::Warning, qApp->property("applicationTitle").toString(), text,
-                    QMessageBox::NoButton, parent);
-    QPushButton* replace = box.addButton(QStringLiteral("Заменить"), QMessageBox::AcceptRole);
-    QPushButton* cancel = box.addButton(QStringLiteral("Отмена"), QMessageBox::RejectRole);
-    box.setDefaultButton(cancel);
-    box.setEscapeButton(cancel);
-    box.exec();
-    return box.clickedButton() == replace;
+    return ConfirmRisk(parent, text, QStringLiteral("Заменить"));
 }
 
 namespace {
