@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tralcon {
 
 namespace {
@@ -24,6 +26,8 @@ const QColor kControlColor(255, 255, 221);
 const QColor kClosingColor(234, 255, 234);
 const QColor kOpeningColor(255, 234, 234);
 // Column widths of the directions grid.
+// The time columns hold a start and a duration, "12 (3 с)", in a smaller
+// font where the cell is too narrow for it.
 constexpr int kTrendsColWidths[17] = {36, 24, 30, 30, 30, 30, 30, 30, 30,
                                       30, 30, 45, 45, 45, 45, 45, 45};
 
@@ -61,6 +65,7 @@ TTrendsPage::TTrendsPage(TPageContext& context) : TMainPage(context, "tsTrends",
         DrawTrendsCell(p, c, r, rect);
     };
     dgTrends->OnCellOnTop = [this](int, int r) { return r == FSelTrendRow && r >= 2; };
+    dgTrends->OnCellHint = [this](int c, int r) { return CellHint(c, r); };
     dgTrends->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint pos) {
         Guard([&] { dgTrendsMouseDown(b, pos); });
     };
@@ -124,11 +129,53 @@ TTrendsPage::TTrendsCell TTrendsPage::TrendsCell(int col, int row) const {
     } else if (col >= kFirstTimeCol && col < kFirstTimeCol + 5) {
         const int state = kTimeStates[col - kFirstTimeCol];
         cell.Editable = t->UsesState(state);
-        // A state that lasts no time shows nothing, but stays editable.
-        if (cell.Editable && t->HasState(state))
-            cell.Text = QString::number(t->GetTime(state));
+        if (!cell.Editable)
+            return cell;
+        // The stored value is the moment the state begins; beside it the
+        // time the state lasts, so that 3 typed before a yellow of 3 shows
+        // at once that it gives the blinking nothing.
+        const int start = t->GetTime(state);
+        const int duration = StateDurations(*t).Of(state);
+        cell.Greyed = duration <= 0;
+        cell.Text = start == 0 && duration <= 0
+                        ? QStringLiteral("0 с")
+                        : QStringLiteral("%1 (%2 с)").arg(start).arg(std::max(duration, 0));
     }
     return cell;
+}
+
+QString TTrendsPage::CellHint(int col, int row) const {
+    if (col < kFirstTimeCol || col >= kFirstTimeCol + 5 || row < 0)
+        return {};
+    const bool closing = col < kFirstTimeCol + 3;
+    if (row == 0)
+        return closing ? QStringLiteral("Закрывающийся сигнал: моменты начала состояний, "
+                                        "в секундах до конца промтакта")
+                       : QStringLiteral("Открывающийся сигнал: моменты начала состояний, "
+                                        "в секундах до конца промтакта");
+    const int state = kTimeStates[col - kFirstTimeCol];
+    const QString name = QString::fromUtf8(SignalNames[state]);
+    const bool last =
+        state == int(TSignalState::LeadingRed) || state == int(TSignalState::LeadingGreen);
+    QString hint = QStringLiteral("%1: начинается за столько секунд до конца промтакта; "
+                                  "длится %2. В скобках — длительность.")
+                       .arg(name, last ? QStringLiteral("до конца промтакта")
+                                       : QStringLiteral("до начала следующего состояния"));
+    if (state == int(TSignalState::GreenBlink))
+        hint += QStringLiteral(" Пример: 3 с мигания перед 3 с желтого — это 6.");
+    else if (state == int(TSignalState::RedYellow))
+        hint += QStringLiteral(" Пример: 2 с красного с желтым без опережающего зеленого — это 2.");
+    if (row == 1)
+        return hint;
+    const TTrendsCell cell = TrendsCell(col, row);
+    if (!cell.Editable)
+        return {};
+    const TTrend* t = Project().TrendAt(row - 2);
+    const int duration = StateDurations(*t).Of(state);
+    return QStringLiteral("%1: начало за %2 с до конца промтакта, длительность %3 с")
+        .arg(name)
+        .arg(t->GetTime(state))
+        .arg(std::max(duration, 0));
 }
 
 void TTrendsPage::DrawTrendsCell(QPainter& p, int c, int r, const QRect& rect) {
@@ -198,7 +245,8 @@ void TTrendsPage::DrawTrendsCell(QPainter& p, int c, int r, const QRect& rect) {
         DrawCheckMark(p, s, cell.Mark == TControlMark::Green ? kGreenMarkColor : kRedMarkColor,
                       cell.Mark == TControlMark::Green ? 2.6 : 1.8);
     else
-        DrawCellText(p, s, cell.Text);
+        DrawFittedCellText(p, s, cell.Text, cell.Greyed ? QColor(Qt::gray) : QColor(Qt::black),
+                           p.font());
 }
 
 void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
@@ -221,10 +269,10 @@ void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
                 dgTrends->viewport()->mapToGlobal(cellRect.bottomLeft() + QPoint(0, 1)));
         } else if (c == kRedControlCol || c == kGreenControlCol) {
             const bool red = c == kRedControlCol;
-            TEdit edit(Context(), QStringLiteral("%1 %2")
-                                      .arg(red ? QStringLiteral("контроль красного")
-                                               : QStringLiteral("контроль зеленого"),
-                                           QString::fromStdString(Project().TrendName(r - 2))));
+            TEdit edit(Context(), QStringLiteral("%1 %2").arg(
+                                      red ? QStringLiteral("контроль красного")
+                                          : QStringLiteral("контроль зеленого"),
+                                      QString::fromStdString(Project().TrendName(r - 2))));
             if (red)
                 t->SetRedControl(!t->RedControl());
             else
@@ -232,23 +280,22 @@ void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
         } else {
             const int state = kTimeStates[c - kFirstTimeCol];
             const int trendRow = r - 2;
-            const QString name = QStringLiteral("%1 %2").arg(
-                QString::fromUtf8(SignalNames[state]).toLower(),
-                QString::fromStdString(Project().TrendName(trendRow)));
+            const QString name =
+                QStringLiteral("%1 %2").arg(QString::fromUtf8(SignalNames[state]).toLower(),
+                                            QString::fromStdString(Project().TrendName(trendRow)));
             TInplaceEditor& inplace = Context().Inplace();
             // The value goes to the model once it is committed (Enter, the
             // arrows, the focus leaving), never while it is being typed.
-            inplace.OpenSpin(
-                dgTrends->viewport(), TInplaceEditor::GridEditorRect(cellRect), 0, 255, 1,
-                t->GetTime(state), QStringLiteral("с"),
-                [this, t, trendRow, state, name, &inplace](int value) {
-                    // The direction may have gone while the editor stayed open.
-                    if (Project().TrendAt(trendRow) != t)
-                        return;
-                    TEdit edit(Context(), name, inplace.Session());
-                    t->SetTime(state, static_cast<std::uint8_t>(value));
-                    dgTrends->Invalidate();
-                });
+            inplace.OpenSpin(dgTrends->viewport(), TInplaceEditor::GridEditorRect(cellRect), 0, 255,
+                             1, t->GetTime(state), QStringLiteral("с"),
+                             [this, t, trendRow, state, name, &inplace](int value) {
+                                 // The direction may have gone while the editor stayed open.
+                                 if (Project().TrendAt(trendRow) != t)
+                                     return;
+                                 TEdit edit(Context(), name, inplace.Session());
+                                 t->SetTime(state, static_cast<std::uint8_t>(value));
+                                 dgTrends->Invalidate();
+                             });
         }
     }
     dgTrends->Invalidate();
@@ -262,9 +309,8 @@ void TTrendsPage::Test1Click(TControllerOutput* output) {
     // Only a free output of this project (or none) may be bound.
     if (output != nullptr && (!Project().OwnsOutput(output) || output->Owner != nullptr))
         return;
-    TEdit edit(Context(),
-               QStringLiteral("выход %1").arg(QString::fromStdString(
-                   Project().TrendName(FSelTrendRow - 2))));
+    TEdit edit(Context(), QStringLiteral("выход %1")
+                              .arg(QString::fromStdString(Project().TrendName(FSelTrendRow - 2))));
     Project().SetTrendOutput(FSelTrendRow - 2, FSelTrendCol - kFirstSlotCol, output);
     dgTrends->Invalidate();
     emit EditStateChanged();

@@ -51,8 +51,11 @@ class TTrendsPage : public TMainPage {
         QString Text;
         TControlMark Mark = TControlMark::None;
         bool Editable = false;
+        bool Greyed = false; // a time that gives its state no duration
     };
     TTrendsCell TrendsCell(int col, int row) const;
+    // The tooltip of a cell: what a header or a time means.
+    QString CellHint(int col, int row) const;
 
     TDrawGrid* dgTrends = nullptr;
     QMenu* PopupOutputs = nullptr;

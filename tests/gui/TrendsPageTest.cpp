@@ -4,8 +4,8 @@
 // menu, the times edited in place through the chain rules, deleting, the
 // scheme's rows and the selected row kept in view.
 
-#include "TestUtil.h"
 #include "mainwindow/TrendsPage.h"
+#include "TestUtil.h"
 #include "model/Project.h"
 #include "persistence/Config.h"
 #include "persistence/ProjExp.h"
@@ -15,8 +15,10 @@
 #include "widgets/vxEdit.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 using namespace tralcon;
 using namespace tralcon::test;
@@ -116,6 +118,7 @@ class TrendsPageTest : public QObject {
     void schemeRowsFollowTheDirections();
     void selectedDirectionStaysInView();
     void limitOfDirections();
+    void timeHeadersAndCellsSayWhatTheyMean();
 };
 
 void TrendsPageTest::addTrendsMenuEntries() {
@@ -198,9 +201,11 @@ void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs() {
         if (f.Page.TrendsCell(c, 2).Editable)
             editable << c;
     QCOMPARE(editable, timeCols);
-    // A new direction's times are all 0: nothing to show yet.
-    for (int c = 12; c <= 16; ++c)
-        QCOMPARE(f.Page.TrendsCell(c, 2).Text, QString());
+    // A time of 0 gives its state no duration, and says so greyed.
+    for (int c : timeCols) {
+        QCOMPARE(f.Page.TrendsCell(c, 2).Text, U("0 с"));
+        QVERIFY(f.Page.TrendsCell(c, 2).Greyed);
+    }
     // The delete action follows the selected, editable row.
     QVERIFY(f.Page.CanMinus());
     QVERIFY(!f.Grid()->RenderImage().isNull());
@@ -299,21 +304,27 @@ void TrendsPageTest::timeCellsEditInPlaceThroughTheChainRules() {
     type(12, QStringLiteral("300")); // green blinking stops at the maximum
     QCOMPARE(int(t->GetTime(2)), 255);
     QCOMPARE(f.Ctx.Modifications, edits + 1);
-    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255"));
-    // Leading red 7 pulls yellow up to 7 at once: yellow then lasts no time.
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (255 с)"));
+    // Leading red 7 pulls yellow up to 7 at once: yellow then lasts no time,
+    // and its cell says so instead of going blank.
     type(14, QStringLiteral("7"));
     QCOMPARE(int(t->GetTime(4)), 7);
     QCOMPARE(int(t->GetTime(3)), 7);
-    QCOMPARE(f.Page.TrendsCell(14, 2).Text, U("7"));
-    QCOMPARE(f.Page.TrendsCell(13, 2).Text, QString());
-    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255"));
+    QCOMPARE(f.Page.TrendsCell(14, 2).Text, U("7 (7 с)"));
+    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("7 (0 с)"));
+    QVERIFY(f.Page.TrendsCell(13, 2).Greyed);
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (248 с)"));
     type(13, QStringLiteral("9"));
-    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("9"));
-    // Opening chain: red with yellow 0 stays blank while leading green is 4.
+    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("9 (2 с)"));
+    QVERIFY(!f.Page.TrendsCell(13, 2).Greyed);
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (246 с)"));
+    // Opening chain: leading green 4 pulls red with yellow up to 4, which
+    // then lasts no time.
     type(16, QStringLiteral("4"));
     QCOMPARE(int(t->GetTime(7)), 4);
-    QCOMPARE(f.Page.TrendsCell(15, 2).Text, QString());
-    QCOMPARE(f.Page.TrendsCell(16, 2).Text, U("4"));
+    QCOMPARE(f.Page.TrendsCell(15, 2).Text, U("4 (0 с)"));
+    QVERIFY(f.Page.TrendsCell(15, 2).Greyed);
+    QCOMPARE(f.Page.TrendsCell(16, 2).Text, U("4 (4 с)"));
     // Each committed value was one edit, named after the time and the row.
     QCOMPARE(f.Ctx.Modifications, edits + 4);
     QCOMPARE(f.Ctx.ChangeNames.last(), U("опережающий зеленый 1Т"));
@@ -423,10 +434,9 @@ void TrendsPageTest::schemeRowsFollowTheDirections() {
     f.Page.Minus();
     QCOMPARE(f.Recorder.Scheme().RowCount(), 1);
     PressCell(f.Grid(), 5, 0);
-    QCOMPARE(f.Recorder.Calls,
-             (QStringList{QStringLiteral("added 0"), QStringLiteral("added 1"),
-                          QStringLiteral("select 1"), QStringLiteral("removed 1"),
-                          QStringLiteral("select -1")}));
+    QCOMPARE(f.Recorder.Calls, (QStringList{QStringLiteral("added 0"), QStringLiteral("added 1"),
+                                            QStringLiteral("select 1"), QStringLiteral("removed 1"),
+                                            QStringLiteral("select -1")}));
     // The scheme window's tree selects a row without moving the column.
     f.Page.SelectTrendRow(0);
     QCOMPARE(f.Page.SelectedTrendRow(), 2);
@@ -458,8 +468,7 @@ void TrendsPageTest::limitOfDirections() {
     while (f.P().TrendGroupList().Count() < TProject::kMaxListCount)
         f.P().AddTrendGroup(3);
     QVERIFY(!f.Page.CanPlus());
-    QCOMPARE(f.Page.PlusLimit(),
-             U("Не более 255 направлений: столько вмещает файл проекта"));
+    QCOMPARE(f.Page.PlusLimit(), U("Не более 255 направлений: столько вмещает файл проекта"));
     // The menu's entry, had it been open, is refused with the message.
     f.Page.PopupAddTrends->actions().at(0)->trigger();
     QCOMPARE(f.P().TrendGroupList().Count(), TProject::kMaxListCount);
@@ -468,4 +477,36 @@ void TrendsPageTest::limitOfDirections() {
 }
 
 QTEST_MAIN(TrendsPageTest)
+void TrendsPageTest::timeHeadersAndCellsSayWhatTheyMean() {
+    TTrendsFixture f;
+    QVERIFY(f.Add(U("Транспортное")));
+    // The pointer resting on a cell asks the grid for its tooltip.
+    auto tooltipAt = [&](int col, int row) {
+        QToolTip::hideText();
+        const QPoint pos = f.Grid()->CellRect(col, row).center();
+        QHelpEvent e(QEvent::ToolTip, pos, f.Grid()->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(f.Grid()->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QVERIFY(tooltipAt(12, 0).contains(U("Закрывающийся сигнал")));
+    QVERIFY(tooltipAt(16, 0).contains(U("Открывающийся сигнал")));
+    QVERIFY(tooltipAt(13, 1).startsWith(U("Желтый: начинается")));
+    QVERIFY(tooltipAt(12, 1).contains(U("это 6")));
+    // "№" needs no words.
+    QCOMPARE(f.Grid()->CellHint(f.Grid()->CellRect(0, 0).center()), QString());
+    // Green blinking from 6 before a yellow from 3: each lasts 3 s.
+    TTrend* t = f.P().TrendAt(0);
+    t->SetTime(3, 3);
+    t->SetTime(2, 6);
+    f.Grid()->Invalidate();
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("6 (3 с)"));
+    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("3 (3 с)"));
+    QCOMPARE(tooltipAt(12, 2),
+             U("Зеленый мигающий: начало за 6 с до конца промтакта, длительность 3 с"));
+    // Typing 3 there leaves the blinking no time, and the cell says so.
+    t->SetTime(2, 3);
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("3 (0 с)"));
+    QVERIFY(f.Page.TrendsCell(12, 2).Greyed);
+}
+
 #include "TrendsPageTest.moc"
