@@ -332,6 +332,12 @@ void TTrendsPage::N15Click(int tag) {
     const int row = Project().AddTrendGroup(kind);
     if (row < 0)
         return;
+    // The catalogue's safe times, in the same step as the direction; a
+    // direction read from a file keeps the file's.
+    for (TTrend* t : Project().TrendGroupOf(row)->Trends())
+        if (t->Kind() >= 0 && t->Kind() < kDefaultTimeKinds)
+            SetStartTimes(*t,
+                          Context().Config().TrendDefaults[static_cast<std::size_t>(t->Kind())]);
     FSelTrendRow = row + 2;
     FSelTrendCol = -1;
     Context().Scheme().SchemeTrendsAdded(row);

@@ -4,6 +4,7 @@
 
 #include "model/SafeLists.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -61,6 +62,12 @@ struct TCheckThresholds {
     int IntergreenMin = 3; // between conflicting streams at least this long
 };
 
+// The starts of green blinking, yellow, leading red, red with yellow and
+// leading green, in seconds before the end of the transition: what a
+// direction added in the editor begins with (section [Defaults]).
+using TStartTimes = std::array<std::uint8_t, 5>;
+inline constexpr int kDefaultTimeKinds = 10; // the signal kinds
+
 class TConfiguration {
   public:
     // The first model with this identifier, or none.
@@ -73,6 +80,9 @@ class TConfiguration {
     std::uint8_t YBTime = 1;
     std::uint8_t AllRedTime = 3;
     TCheckThresholds Check;
+    // By signal kind; all 0 (the model's own default) where the file is
+    // silent.
+    std::array<TStartTimes, kDefaultTimeKinds> TrendDefaults{};
 };
 
 } // namespace tralcon

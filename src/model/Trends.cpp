@@ -622,6 +622,15 @@ TStateDurations StateDurations(const TTrend& t) {
     return d;
 }
 
+void SetStartTimes(TTrend& t, const TStartTimes& s) {
+    using S = TSignalState;
+    t.SetTime(int(S::LeadingRed), s[2]);
+    t.SetTime(int(S::Yellow), s[1]);
+    t.SetTime(int(S::GreenBlink), s[0]);
+    t.SetTime(int(S::LeadingGreen), s[4]);
+    t.SetTime(int(S::RedYellow), s[3]);
+}
+
 int TStateDurations::Of(int state) const {
     switch (static_cast<TSignalState>(state)) {
     case TSignalState::GreenBlink:

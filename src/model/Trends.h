@@ -184,6 +184,11 @@ struct TStateDurations {
 };
 TStateDurations StateDurations(const TTrend& trend);
 
+// Gives a signal the five start times (TStartTimes' order) through SetTime,
+// the latest of each chain first so that no value pulls another; states the
+// kind lacks are left alone.
+void SetStartTimes(TTrend& trend, const TStartTimes& starts);
+
 // A direction: one movement with its own signal heads and up to seven
 // output slots shared by all its signals. Made only by TProject.
 class TTrendGroup {

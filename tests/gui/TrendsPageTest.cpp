@@ -6,6 +6,7 @@
 
 #include "mainwindow/TrendsPage.h"
 #include "TestUtil.h"
+#include "flash/SignalCheck.h"
 #include "model/Project.h"
 #include "persistence/Config.h"
 #include "persistence/ProjExp.h"
@@ -119,6 +120,7 @@ class TrendsPageTest : public QObject {
     void selectedDirectionStaysInView();
     void limitOfDirections();
     void timeHeadersAndCellsSayWhatTheyMean();
+    void defaultTimesPassTheCheckWithTheDefaultIntergreen();
 };
 
 void TrendsPageTest::addTrendsMenuEntries() {
@@ -150,26 +152,33 @@ void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs_data() {
     QTest::addColumn<QStringList>("outputs"); // the first row's output cells
     QTest::addColumn<QString>("marks");       // red and green: "rg", "-g", "--"
     QTest::addColumn<QList<int>>("timeCols"); // the editable time columns
+    // Their texts from the catalogue's [Defaults], worked out by hand: a
+    // vehicle blinks 3 s and shows yellow 3 s, then red with yellow 2 s;
+    // pedestrians and arrows blink 3 s and show red 3 s before the end.
+    QTest::addColumn<QStringList>("times");
     const QList<int> all{12, 13, 14, 15, 16}, noYellow{12, 14, 16};
+    const QStringList vehicleTimes{U("6 (3 с)"), U("3 (3 с)"), U("0 с"), U("2 (2 с)"), U("0 с")};
+    const QStringList blinkTimes{U("6 (3 с)"), U("3 (3 с)"), U("0 с")};
     QTest::newRow("vehicle") << U("Транспортное") << QStringList{U("1Т")}
                              << QStringList{U("1к"), U("1ж"), U("1з"), "", "", "", ""}
-                             << QStringLiteral("rg") << all;
+                             << QStringLiteral("rg") << all << vehicleTimes;
     QTest::newRow("pedestrian") << U("Пешеходное") << QStringList{U("1П")}
                                 << QStringList{U("1к"), "", U("1з"), "", "", "", ""}
-                                << QStringLiteral("-g") << noYellow;
-    QTest::newRow("pedestrian blinking")
-        << U("Пешеходное ЗМ") << QStringList{U("1Пм")}
-        << QStringList{U("1к"), "", U("1з"), "", "", "", ""} << QStringLiteral("-g") << noYellow;
+                                << QStringLiteral("-g") << noYellow << blinkTimes;
+    QTest::newRow("pedestrian blinking") << U("Пешеходное ЗМ") << QStringList{U("1Пм")}
+                                         << QStringList{U("1к"), "", U("1з"), "", "", "", ""}
+                                         << QStringLiteral("-g") << noYellow << blinkTimes;
     QTest::newRow("arrow") << U("Стрелка") << QStringList{U("1С")}
                            << QStringList{"", "", U("1з"), "", "", "", ""} << QStringLiteral("--")
-                           << noYellow;
+                           << noYellow << blinkTimes;
     QTest::newRow("arrow blinking")
         << U("Стрелка ЗМ") << QStringList{U("1См")} << QStringList{"", "", U("1з"), "", "", "", ""}
-        << QStringLiteral("--") << noYellow;
+        << QStringLiteral("--") << noYellow << blinkTimes;
     // Tram slots take yellow outputs first, then red ones.
     QTest::newRow("tram") << U("Трамвайное") << QStringList{U("1Tл"), U("1Тв"), U("1Тп")}
                           << QStringList{"", "", "", U("1ж"), "", "", U("2к")}
-                          << QStringLiteral("--") << QList<int>{14, 16};
+                          << QStringLiteral("--") << QList<int>{14, 16}
+                          << QStringList{U("3 (3 с)"), U("0 с")};
 }
 
 void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs() {
@@ -178,6 +187,7 @@ void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs() {
     QFETCH(QStringList, outputs);
     QFETCH(QString, marks);
     QFETCH(QList<int>, timeCols);
+    QFETCH(QStringList, times);
     TTrendsFixture f;
     QVERIFY(f.Add(caption));
     QCOMPARE(f.Ctx.Modifications, 1);
@@ -201,11 +211,14 @@ void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs() {
         if (f.Page.TrendsCell(c, 2).Editable)
             editable << c;
     QCOMPARE(editable, timeCols);
-    // A time of 0 gives its state no duration, and says so greyed.
+    // The catalogue's times came with the direction, in the same edit; a
+    // state they give no duration says so greyed.
+    QStringList shown;
     for (int c : timeCols) {
-        QCOMPARE(f.Page.TrendsCell(c, 2).Text, U("0 с"));
-        QVERIFY(f.Page.TrendsCell(c, 2).Greyed);
+        shown << f.Page.TrendsCell(c, 2).Text;
+        QCOMPARE(f.Page.TrendsCell(c, 2).Greyed, shown.last() == U("0 с"));
     }
+    QCOMPARE(shown, times);
     // The delete action follows the selected, editable row.
     QVERIFY(f.Page.CanMinus());
     QVERIFY(!f.Grid()->RenderImage().isNull());
@@ -304,7 +317,8 @@ void TrendsPageTest::timeCellsEditInPlaceThroughTheChainRules() {
     type(12, QStringLiteral("300")); // green blinking stops at the maximum
     QCOMPARE(int(t->GetTime(2)), 255);
     QCOMPARE(f.Ctx.Modifications, edits + 1);
-    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (255 с)"));
+    // The new direction's yellow begins 3 s before the end.
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (252 с)"));
     // Leading red 7 pulls yellow up to 7 at once: yellow then lasts no time,
     // and its cell says so instead of going blank.
     type(14, QStringLiteral("7"));
@@ -318,8 +332,8 @@ void TrendsPageTest::timeCellsEditInPlaceThroughTheChainRules() {
     QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("9 (2 с)"));
     QVERIFY(!f.Page.TrendsCell(13, 2).Greyed);
     QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (246 с)"));
-    // Opening chain: leading green 4 pulls red with yellow up to 4, which
-    // then lasts no time.
+    // Opening chain: leading green 4 pulls red with yellow (from 2) up to 4,
+    // which then lasts no time.
     type(16, QStringLiteral("4"));
     QCOMPARE(int(t->GetTime(7)), 4);
     QCOMPARE(f.Page.TrendsCell(15, 2).Text, U("4 (0 с)"));
@@ -507,6 +521,37 @@ void TrendsPageTest::timeHeadersAndCellsSayWhatTheyMean() {
     t->SetTime(2, 3);
     QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("3 (0 с)"));
     QVERIFY(f.Page.TrendsCell(12, 2).Greyed);
+}
+
+void TrendsPageTest::defaultTimesPassTheCheckWithTheDefaultIntergreen() {
+    // A vehicle and a pedestrian direction added in the window, conflicting,
+    // each in a phase of its own: the catalogue's times alone make a program
+    // without errors whose intergreen times meet the catalogue's minimum.
+    TTrendsFixture f;
+    QVERIFY(f.Add(U("Транспортное")));
+    QVERIFY(f.Add(U("Пешеходное")));
+    TProject& p = f.P();
+    p.SetConflict(p.TrendAt(0), p.TrendAt(1), true);
+    p.CopyPhase(p.PhaseAt(0));
+    p.SetPhaseTrend(p.PhaseAt(0), p.TrendAt(0), true);
+    p.SetPhaseTrend(p.PhaseAt(1), p.TrendAt(1), true);
+    p.AddCycle();
+    p.SetDayItemCycle(p.DayPlanList()[0]->ItemAt(0), p.CycleAt(0));
+    const TCheckThresholds& limits = f.Ctx.Config().Check;
+    QCOMPARE(limits.IntergreenMin, 3);
+    const std::vector<TFinding> findings = CheckProject(p, limits);
+    QStringList listed;
+    for (const TFinding& x : findings)
+        listed << QString::fromStdString(x.Text);
+    QVERIFY2(!HasErrors(findings), qPrintable(listed.join('\n')));
+    // Vehicle: green ends with the yellow's 3 s; pedestrian: green blinking
+    // ends 3 s (its red) before the end.
+    QVERIFY2(listed.contains(U("промежуточное время 1Т → 2П: 3 с (фаза 1 → фаза 2)")),
+             qPrintable(listed.join('\n')));
+    QVERIFY2(listed.contains(U("промежуточное время 2П → 1Т: 3 с (фаза 2 → фаза 1)")),
+             qPrintable(listed.join('\n')));
+    for (const QString& line : listed)
+        QVERIFY2(!line.contains(U("меньше")), qPrintable(line));
 }
 
 #include "TrendsPageTest.moc"
