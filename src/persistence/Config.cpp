@@ -166,10 +166,18 @@ std::unique_ptr<TConfiguration> LoadConfiguration(const TIniFile& ini,
         const std::int32_t v = ini.ReadInteger("Check", key, def);
         return v >= 0 && v <= 255 ? static_cast<int>(v) : def;
     };
-    config->Check.YellowMin = limit("YellowMin", config->Check.YellowMin);
-    config->Check.GreenBlinkMin = limit("GreenBlinkMin", config->Check.GreenBlinkMin);
-    config->Check.RedYellowMax = limit("RedYellowMax", config->Check.RedYellowMax);
-    config->Check.IntergreenMin = limit("IntergreenMin", config->Check.IntergreenMin);
+    TCheckThresholds& c = config->Check;
+    c.YellowMin = limit("YellowMin", c.YellowMin);
+    c.YellowMax = limit("YellowMax", c.YellowMax);
+    c.GreenBlinkMin = limit("GreenBlinkMin", c.GreenBlinkMin);
+    c.GreenBlinkMax = limit("GreenBlinkMax", c.GreenBlinkMax);
+    c.RedYellowMax = limit("RedYellowMax", c.RedYellowMax);
+    c.LeadingMax = limit("LeadingMax", c.LeadingMax);
+    c.IntergreenMin = limit("IntergreenMin", c.IntergreenMin);
+    c.PhaseMax = limit("PhaseMax", c.PhaseMax);
+    // A cycle is longer than a byte; up to a day.
+    const std::int32_t cycle = ini.ReadInteger("Check", "CycleMax", c.CycleMax);
+    c.CycleMax = cycle >= 0 && cycle <= 86400 ? static_cast<int>(cycle) : c.CycleMax;
 
     for (int kind = 0; kind < kDefaultTimeKinds; ++kind) {
         const std::string key = "Kind" + std::to_string(kind);
