@@ -325,6 +325,10 @@ void TTrendsPage::N15Click(int tag) {
         Context().ShowRefusal(dgTrends, limit);
         return;
     }
+    if (const QString full = PlusRefusal(); !full.isEmpty()) {
+        Context().ShowRefusal(dgTrends, full);
+        return;
+    }
     // The new direction's name: the next number and the kind's letters.
     TEdit edit(Context(), QStringLiteral("новое направление %1%2")
                               .arg(Project().TrendGroupList().Count() + 1)
@@ -430,6 +434,35 @@ QString TTrendsPage::PlusLimit() const {
     return Project().TrendGroupList().Count() >= TProject::kMaxListCount
                ? LimitText(TProject::kMaxListCount, QStringLiteral("направлений"))
                : QString();
+}
+
+QString TTrendsPage::PlusRefusal() const {
+    if (Project().HasFreeOutput())
+        return {};
+    // Which controllers are full, by number and model: "1 (НВТ-3М, 16
+    // выходов)".
+    const auto& controllers = Project().ControllerList();
+    if (controllers.Empty())
+        return QStringLiteral("Нет контроллеров: добавьте контроллер на странице «Контроллеры»");
+    QStringList names;
+    for (int i = 0; i < controllers.Count(); ++i) {
+        QString model = QString::fromStdString(controllers.Items(i)->Model->Caption);
+        if (const int open = model.indexOf(QStringLiteral(" (")); open > 0 && model.endsWith(')'))
+            model = model.left(open) + QStringLiteral(", ") + model.mid(open + 2).chopped(1);
+        names << QStringLiteral("%1 (%2)").arg(i + 1).arg(model);
+    }
+    return QStringLiteral("Нет свободных выходов у %1 %2")
+        .arg(names.size() == 1 ? QStringLiteral("контроллера") : QStringLiteral("контроллеров"),
+             names.join(QStringLiteral(", ")));
+}
+
+QString TTrendsPage::MinusRefusal() const {
+    const TTrend* t = FSelTrendRow >= 2 ? Project().TrendAt(FSelTrendRow - 2) : nullptr;
+    if (t == nullptr)
+        return QStringLiteral("Удалить направление: выберите его строку в таблице");
+    if (t->Kind() == kCallKind)
+        return QStringLiteral("Направление вызова удаляется выключением фаз вызова");
+    return QStringLiteral("Эта строка удаляется вместе со своим направлением");
 }
 
 bool TTrendsPage::CanMinus() const {

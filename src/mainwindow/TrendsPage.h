@@ -30,6 +30,8 @@ class TTrendsPage : public TMainPage {
     QString MinusHint() const override { return QStringLiteral("Удалить направление"); }
     void ControllersChanged() override;
     QString PlusLimit() const override;
+    QString PlusRefusal() const override;
+    QString MinusRefusal() const override;
     QVariant SaveView() const override;
     void RestoreView(const QVariant& view) override;
 

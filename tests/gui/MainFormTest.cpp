@@ -766,8 +766,11 @@ void MainFormTest::plusMinusRulesPerPage() {
     // One controller of the small model, no directions, one phase, no
     // cycle; the default plans, each tree's first node focused.
     const Case withoutMultiCascade[] = {
-        {pgControllers, false, false, "Новый контроллер", "Удалить контроллер"},
-        {pgTrends, true, false, "Новое направление", "Удалить направление"},
+        // Disabled buttons say why where the page knows.
+        {pgControllers, false, false, "Каталог NVT-3.cfg не разрешает несколько контроллеров",
+         "Каталог NVT-3.cfg не разрешает несколько контроллеров"},
+        {pgTrends, true, false, "Новое направление",
+         "Удалить направление: выберите его строку в таблице"},
         {pgCollisions, false, false, "", ""},
         {pgPhases, true, false, "Новая фаза", "Удалить фазу"},
         {pgCycles, true, false, "Новый цикл", "Удалить цикл"},
