@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -71,6 +70,7 @@ void TriggerModel(QMenu* menu, int index) {
 class MainFormTest : public QObject {
     Q_OBJECT
   private slots:
+    void exitClosesEveryWindow();
     void startupWithBundledCatalogue();
     void startupErrorsEndWithMessageBox_data();
     void startupErrorsEndWithMessageBox();
@@ -1343,6 +1343,22 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     MainFormTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// "Завершение работы и выход" with a viewer and the help open closes them
+// too, so that no window keeps the process running.
+void MainFormTest::exitClosesEveryWindow() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    QWidget viewer; // a window of its own, as the passport and help viewers are
+    viewer.setWindowTitle(QStringLiteral("Паспорт"));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    f.Form->actExit->trigger();
+    // No window of the program is left on show: Qt ends the process after
+    // the last one.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
 }
 
 #include "MainFormTest.moc"
