@@ -4,6 +4,7 @@
 #include "flash/ImageReader.h"
 #include "model/Errors.h"
 #include "model/Project.h"
+#include "model/Timeline.h"
 
 #include <algorithm>
 #include <array>
@@ -340,7 +341,13 @@ class TChecker {
             const std::string text = "промежуточное время " + pair.first->Name + " → " +
                                      pair.second->Name + ": " + std::to_string(found.first) +
                                      " с (" + found.second + ")";
-            if (found.first < L.IntergreenMin)
+            // No time at all between two conflicting streams is never right;
+            // a short one may be, where the geometry allows it.
+            if (found.first == 0)
+                Add(TFindingLevel::Error,
+                    text + ", конфликтующие потоки без промежуточного времени", -1,
+                    pair.first->Row);
+            else if (found.first < L.IntergreenMin)
                 Add(TFindingLevel::Warning,
                     text + ", меньше " + std::to_string(L.IntergreenMin) + " с", -1,
                     pair.first->Row);
@@ -404,6 +411,31 @@ class TChecker {
                     name + ": зеленый мигающий " + s.Name + " " + std::to_string(total) +
                         " с, меньше " + std::to_string(L.GreenBlinkMin) + " с",
                     phase, s.Row);
+            if (a[i] == TAspect::Yellow && Permissive(before) && total > L.YellowMax)
+                Add(TFindingLevel::Warning,
+                    name + ": желтый " + s.Name + " " + std::to_string(total) + " с, больше " +
+                        std::to_string(L.YellowMax) + " с",
+                    phase, s.Row);
+            if (a[i] == TAspect::GreenBlink && before == TAspect::Green && total > L.GreenBlinkMax)
+                Add(TFindingLevel::Warning,
+                    name + ": зеленый мигающий " + s.Name + " " + std::to_string(total) +
+                        " с, больше " + std::to_string(L.GreenBlinkMax) + " с",
+                    phase, s.Row);
+            // A red after the closing aspects up to the end of the steps is
+            // the leading red; a green after red (or red with yellow) before
+            // the next phase is the leading green.
+            if (a[i] == TAspect::Red && (before == TAspect::Yellow || Permissive(before)) &&
+                total > L.LeadingMax)
+                Add(TFindingLevel::Warning,
+                    name + ": опережающий красный " + s.Name + " " + std::to_string(total) +
+                        " с, больше " + std::to_string(L.LeadingMax) + " с",
+                    phase, s.Row);
+            if (a[i] == TAspect::Green &&
+                (before == TAspect::Red || before == TAspect::RedYellow) && total > L.LeadingMax)
+                Add(TFindingLevel::Warning,
+                    name + ": опережающий зеленый " + s.Name + " " + std::to_string(total) +
+                        " с, больше " + std::to_string(L.LeadingMax) + " с",
+                    phase, s.Row);
             if (a[i] == TAspect::RedYellow && total > L.RedYellowMax)
                 Add(TFindingLevel::Warning,
                     name + ": красный с желтым " + s.Name + " " + std::to_string(total) +
@@ -429,7 +461,18 @@ class TChecker {
                         "цикл «" + P.CycleAt(c)->Name() + "»: фаза " + std::to_string(i + 1) +
                             " короче своего минимального времени",
                         i);
+            for (int c = 0; c < P.CycleList().Count(); ++c)
+                if (const int t = P.PhaseCycleTime(phase, c); t > L.PhaseMax)
+                    Add(TFindingLevel::Warning,
+                        "цикл «" + P.CycleAt(c)->Name() + "»: фаза " + std::to_string(i + 1) + " " +
+                            std::to_string(t) + " с, больше " + std::to_string(L.PhaseMax) + " с",
+                        i);
         }
+        for (int c = 0; c < P.CycleList().Count(); ++c)
+            if (const int t = BuildTimeline(P, c).WorkingLength(); t > L.CycleMax)
+                Add(TFindingLevel::Warning, "цикл «" + P.CycleAt(c)->Name() +
+                                                "»: " + std::to_string(t) + " с, больше " +
+                                                std::to_string(L.CycleMax) + " с");
         for (const TSignal& s : Signals) {
             bool released = false;
             for (int i = 0; i < P.PhaseCount() && !released; ++i)

@@ -318,17 +318,37 @@ QString TControllersPage::PlusLimit() const {
                : QString();
 }
 
+QString TControllersPage::PlusRefusal() const {
+    return Context().Config().MultiCascade
+               ? QString()
+               : QStringLiteral("Каталог NVT-3.cfg не разрешает несколько контроллеров");
+}
+
+QString TControllersPage::MinusRefusal() const {
+    if (!Context().Config().MultiCascade)
+        return PlusRefusal();
+    if (FSelController < 0)
+        return QStringLiteral("Удалить контроллер: выберите его в дереве");
+    if (Project().ControllerList().Count() <= 1)
+        return QStringLiteral("Единственный контроллер проекта удалить нельзя");
+    if (!Project().ControllerList().Items(FSelController)->ControllerIsFree())
+        return QStringLiteral("К выходам контроллера %1 подключены направления: "
+                              "сначала освободите их")
+            .arg(FSelController + 1);
+    return {};
+}
+
 QVariant TControllersPage::SaveView() const {
     QVariantList expanded;
     for (int i = 0; i < vtControllers->topLevelItemCount(); ++i)
         expanded << vtControllers->topLevelItem(i)->isExpanded();
     QTreeWidgetItem* node = vtControllers->currentItem();
-    const int top = node == nullptr ? -1
-                                    : vtControllers->indexOfTopLevelItem(
-                                          node->parent() != nullptr ? node->parent() : node);
-    const int child = node != nullptr && node->parent() != nullptr
-                          ? node->parent()->indexOfChild(node)
-                          : -1;
+    const int top =
+        node == nullptr
+            ? -1
+            : vtControllers->indexOfTopLevelItem(node->parent() != nullptr ? node->parent() : node);
+    const int child =
+        node != nullptr && node->parent() != nullptr ? node->parent()->indexOfChild(node) : -1;
     return QVariantList{top, child, QVariant(expanded),
                         vtControllers->verticalScrollBar()->value()};
 }

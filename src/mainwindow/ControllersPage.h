@@ -27,6 +27,8 @@ class TControllersPage : public TMainPage {
     void Refresh() override;
     bool CanPlus() const override;
     QString PlusLimit() const override;
+    QString PlusRefusal() const override;
+    QString MinusRefusal() const override;
     QVariant SaveView() const override;
     void RestoreView(const QVariant& view) override;
     bool CanMinus() const override;

@@ -45,6 +45,7 @@
 #include <QToolTip>
 #include <QVBoxLayout>
 
+#include <tuple>
 #include <utility>
 
 namespace tralcon {
@@ -527,12 +528,17 @@ void TMainForm::UpdateActionHints() {
     // tool-tip.
     // At a limit, "+" says the limit instead.
     const QString limit = page->PlusLimit();
-    for (auto [a, hint] : {std::pair{actPlus, limit.isEmpty() ? page->PlusHint() : limit},
-                           std::pair{actMinus, page->MinusHint()}}) {
+    const QString plus = limit.isEmpty() ? page->PlusHint() : limit;
+    // A disabled button's tool-tip and status line say why, where the page
+    // knows; its text (the context menu's entry) stays the action's name.
+    const QString plusWhy = page->CanPlus() || !limit.isEmpty() ? QString() : page->PlusRefusal();
+    const QString minusWhy = page->CanMinus() ? QString() : page->MinusRefusal();
+    for (auto [a, hint, why] :
+         {std::tuple{actPlus, plus, plusWhy}, std::tuple{actMinus, page->MinusHint(), minusWhy}}) {
         a->setProperty("hint", hint);
         a->setText(hint);
-        a->setToolTip(hint);
-        a->setStatusTip(hint);
+        a->setToolTip(why.isEmpty() ? hint : why);
+        a->setStatusTip(why.isEmpty() ? hint : why);
     }
 }
 

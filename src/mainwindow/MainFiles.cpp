@@ -7,6 +7,7 @@
 #include "persistence/Config.h"
 #include "widgets/vxEdit.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QMenu>
 
@@ -279,6 +280,12 @@ void TMainForm::closeEvent(QCloseEvent* e) {
         // could not be.
         if (!FStartupFailed)
             SaveRecentFiles(true);
+        // The viewers, the help and the scheme window go with the main
+        // window: none of them is of use without it, and the process must
+        // end.
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != this && w->isVisible() && qobject_cast<TMainForm*>(w) == nullptr)
+                w->close();
     } else {
         e->ignore();
     }

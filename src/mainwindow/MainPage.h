@@ -111,6 +111,10 @@ class TMainPage : public QWidget {
     // the controller): the message that names the limit. CanPlus is false
     // then, and the action's hint says it.
     virtual QString PlusLimit() const { return {}; }
+    // Why "+" or "−" is disabled otherwise, for its hint; empty when it is
+    // enabled or the page has nothing to say.
+    virtual QString PlusRefusal() const { return {}; }
+    virtual QString MinusRefusal() const { return {}; }
 
     // The project's controllers were added or deleted.
     virtual void ControllersChanged() {}

@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace tralcon {
 
 namespace {
@@ -24,6 +26,8 @@ const QColor kControlColor(255, 255, 221);
 const QColor kClosingColor(234, 255, 234);
 const QColor kOpeningColor(255, 234, 234);
 // Column widths of the directions grid.
+// The time columns hold a start and a duration, "12 (3 с)", in a smaller
+// font where the cell is too narrow for it.
 constexpr int kTrendsColWidths[17] = {36, 24, 30, 30, 30, 30, 30, 30, 30,
                                       30, 30, 45, 45, 45, 45, 45, 45};
 
@@ -61,6 +65,7 @@ TTrendsPage::TTrendsPage(TPageContext& context) : TMainPage(context, "tsTrends",
         DrawTrendsCell(p, c, r, rect);
     };
     dgTrends->OnCellOnTop = [this](int, int r) { return r == FSelTrendRow && r >= 2; };
+    dgTrends->OnCellHint = [this](int c, int r) { return CellHint(c, r); };
     dgTrends->OnMouseDown = [this](Qt::MouseButton b, Qt::KeyboardModifiers, QPoint pos) {
         Guard([&] { dgTrendsMouseDown(b, pos); });
     };
@@ -124,11 +129,53 @@ TTrendsPage::TTrendsCell TTrendsPage::TrendsCell(int col, int row) const {
     } else if (col >= kFirstTimeCol && col < kFirstTimeCol + 5) {
         const int state = kTimeStates[col - kFirstTimeCol];
         cell.Editable = t->UsesState(state);
-        // A state that lasts no time shows nothing, but stays editable.
-        if (cell.Editable && t->HasState(state))
-            cell.Text = QString::number(t->GetTime(state));
+        if (!cell.Editable)
+            return cell;
+        // The stored value is the moment the state begins; beside it the
+        // time the state lasts, so that 3 typed before a yellow of 3 shows
+        // at once that it gives the blinking nothing.
+        const int start = t->GetTime(state);
+        const int duration = StateDurations(*t).Of(state);
+        cell.Greyed = duration <= 0;
+        cell.Text = start == 0 && duration <= 0
+                        ? QStringLiteral("0 с")
+                        : QStringLiteral("%1 (%2 с)").arg(start).arg(std::max(duration, 0));
     }
     return cell;
+}
+
+QString TTrendsPage::CellHint(int col, int row) const {
+    if (col < kFirstTimeCol || col >= kFirstTimeCol + 5 || row < 0)
+        return {};
+    const bool closing = col < kFirstTimeCol + 3;
+    if (row == 0)
+        return closing ? QStringLiteral("Закрывающийся сигнал: моменты начала состояний, "
+                                        "в секундах до конца промтакта")
+                       : QStringLiteral("Открывающийся сигнал: моменты начала состояний, "
+                                        "в секундах до конца промтакта");
+    const int state = kTimeStates[col - kFirstTimeCol];
+    const QString name = QString::fromUtf8(SignalNames[state]);
+    const bool last =
+        state == int(TSignalState::LeadingRed) || state == int(TSignalState::LeadingGreen);
+    QString hint = QStringLiteral("%1: начинается за столько секунд до конца промтакта; "
+                                  "длится %2. В скобках — длительность.")
+                       .arg(name, last ? QStringLiteral("до конца промтакта")
+                                       : QStringLiteral("до начала следующего состояния"));
+    if (state == int(TSignalState::GreenBlink))
+        hint += QStringLiteral(" Пример: 3 с мигания перед 3 с желтого — это 6.");
+    else if (state == int(TSignalState::RedYellow))
+        hint += QStringLiteral(" Пример: 2 с красного с желтым без опережающего зеленого — это 2.");
+    if (row == 1)
+        return hint;
+    const TTrendsCell cell = TrendsCell(col, row);
+    if (!cell.Editable)
+        return {};
+    const TTrend* t = Project().TrendAt(row - 2);
+    const int duration = StateDurations(*t).Of(state);
+    return QStringLiteral("%1: начало за %2 с до конца промтакта, длительность %3 с")
+        .arg(name)
+        .arg(t->GetTime(state))
+        .arg(std::max(duration, 0));
 }
 
 void TTrendsPage::DrawTrendsCell(QPainter& p, int c, int r, const QRect& rect) {
@@ -198,7 +245,8 @@ void TTrendsPage::DrawTrendsCell(QPainter& p, int c, int r, const QRect& rect) {
         DrawCheckMark(p, s, cell.Mark == TControlMark::Green ? kGreenMarkColor : kRedMarkColor,
                       cell.Mark == TControlMark::Green ? 2.6 : 1.8);
     else
-        DrawCellText(p, s, cell.Text);
+        DrawFittedCellText(p, s, cell.Text, cell.Greyed ? QColor(Qt::gray) : QColor(Qt::black),
+                           p.font());
 }
 
 void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
@@ -221,10 +269,10 @@ void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
                 dgTrends->viewport()->mapToGlobal(cellRect.bottomLeft() + QPoint(0, 1)));
         } else if (c == kRedControlCol || c == kGreenControlCol) {
             const bool red = c == kRedControlCol;
-            TEdit edit(Context(), QStringLiteral("%1 %2")
-                                      .arg(red ? QStringLiteral("контроль красного")
-                                               : QStringLiteral("контроль зеленого"),
-                                           QString::fromStdString(Project().TrendName(r - 2))));
+            TEdit edit(Context(), QStringLiteral("%1 %2").arg(
+                                      red ? QStringLiteral("контроль красного")
+                                          : QStringLiteral("контроль зеленого"),
+                                      QString::fromStdString(Project().TrendName(r - 2))));
             if (red)
                 t->SetRedControl(!t->RedControl());
             else
@@ -232,23 +280,22 @@ void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
         } else {
             const int state = kTimeStates[c - kFirstTimeCol];
             const int trendRow = r - 2;
-            const QString name = QStringLiteral("%1 %2").arg(
-                QString::fromUtf8(SignalNames[state]).toLower(),
-                QString::fromStdString(Project().TrendName(trendRow)));
+            const QString name =
+                QStringLiteral("%1 %2").arg(QString::fromUtf8(SignalNames[state]).toLower(),
+                                            QString::fromStdString(Project().TrendName(trendRow)));
             TInplaceEditor& inplace = Context().Inplace();
             // The value goes to the model once it is committed (Enter, the
             // arrows, the focus leaving), never while it is being typed.
-            inplace.OpenSpin(
-                dgTrends->viewport(), TInplaceEditor::GridEditorRect(cellRect), 0, 255, 1,
-                t->GetTime(state), QStringLiteral("с"),
-                [this, t, trendRow, state, name, &inplace](int value) {
-                    // The direction may have gone while the editor stayed open.
-                    if (Project().TrendAt(trendRow) != t)
-                        return;
-                    TEdit edit(Context(), name, inplace.Session());
-                    t->SetTime(state, static_cast<std::uint8_t>(value));
-                    dgTrends->Invalidate();
-                });
+            inplace.OpenSpin(dgTrends->viewport(), TInplaceEditor::GridEditorRect(cellRect), 0, 255,
+                             1, t->GetTime(state), QStringLiteral("с"),
+                             [this, t, trendRow, state, name, &inplace](int value) {
+                                 // The direction may have gone while the editor stayed open.
+                                 if (Project().TrendAt(trendRow) != t)
+                                     return;
+                                 TEdit edit(Context(), name, inplace.Session());
+                                 t->SetTime(state, static_cast<std::uint8_t>(value));
+                                 dgTrends->Invalidate();
+                             });
         }
     }
     dgTrends->Invalidate();
@@ -262,9 +309,8 @@ void TTrendsPage::Test1Click(TControllerOutput* output) {
     // Only a free output of this project (or none) may be bound.
     if (output != nullptr && (!Project().OwnsOutput(output) || output->Owner != nullptr))
         return;
-    TEdit edit(Context(),
-               QStringLiteral("выход %1").arg(QString::fromStdString(
-                   Project().TrendName(FSelTrendRow - 2))));
+    TEdit edit(Context(), QStringLiteral("выход %1")
+                              .arg(QString::fromStdString(Project().TrendName(FSelTrendRow - 2))));
     Project().SetTrendOutput(FSelTrendRow - 2, FSelTrendCol - kFirstSlotCol, output);
     dgTrends->Invalidate();
     emit EditStateChanged();
@@ -279,6 +325,10 @@ void TTrendsPage::N15Click(int tag) {
         Context().ShowRefusal(dgTrends, limit);
         return;
     }
+    if (const QString full = PlusRefusal(); !full.isEmpty()) {
+        Context().ShowRefusal(dgTrends, full);
+        return;
+    }
     // The new direction's name: the next number and the kind's letters.
     TEdit edit(Context(), QStringLiteral("новое направление %1%2")
                               .arg(Project().TrendGroupList().Count() + 1)
@@ -286,6 +336,12 @@ void TTrendsPage::N15Click(int tag) {
     const int row = Project().AddTrendGroup(kind);
     if (row < 0)
         return;
+    // The catalogue's safe times, in the same step as the direction; a
+    // direction read from a file keeps the file's.
+    for (TTrend* t : Project().TrendGroupOf(row)->Trends())
+        if (t->Kind() >= 0 && t->Kind() < kDefaultTimeKinds)
+            SetStartTimes(*t,
+                          Context().Config().TrendDefaults[static_cast<std::size_t>(t->Kind())]);
     FSelTrendRow = row + 2;
     FSelTrendCol = -1;
     Context().Scheme().SchemeTrendsAdded(row);
@@ -378,6 +434,35 @@ QString TTrendsPage::PlusLimit() const {
     return Project().TrendGroupList().Count() >= TProject::kMaxListCount
                ? LimitText(TProject::kMaxListCount, QStringLiteral("направлений"))
                : QString();
+}
+
+QString TTrendsPage::PlusRefusal() const {
+    if (Project().HasFreeOutput())
+        return {};
+    // Which controllers are full, by number and model: "1 (НВТ-3М, 16
+    // выходов)".
+    const auto& controllers = Project().ControllerList();
+    if (controllers.Empty())
+        return QStringLiteral("Нет контроллеров: добавьте контроллер на странице «Контроллеры»");
+    QStringList names;
+    for (int i = 0; i < controllers.Count(); ++i) {
+        QString model = QString::fromStdString(controllers.Items(i)->Model->Caption);
+        if (const int open = model.indexOf(QStringLiteral(" (")); open > 0 && model.endsWith(')'))
+            model = model.left(open) + QStringLiteral(", ") + model.mid(open + 2).chopped(1);
+        names << QStringLiteral("%1 (%2)").arg(i + 1).arg(model);
+    }
+    return QStringLiteral("Нет свободных выходов у %1 %2")
+        .arg(names.size() == 1 ? QStringLiteral("контроллера") : QStringLiteral("контроллеров"),
+             names.join(QStringLiteral(", ")));
+}
+
+QString TTrendsPage::MinusRefusal() const {
+    const TTrend* t = FSelTrendRow >= 2 ? Project().TrendAt(FSelTrendRow - 2) : nullptr;
+    if (t == nullptr)
+        return QStringLiteral("Удалить направление: выберите его строку в таблице");
+    if (t->Kind() == kCallKind)
+        return QStringLiteral("Направление вызова удаляется выключением фаз вызова");
+    return QStringLiteral("Эта строка удаляется вместе со своим направлением");
 }
 
 bool TTrendsPage::CanMinus() const {

@@ -30,6 +30,8 @@ class TTrendsPage : public TMainPage {
     QString MinusHint() const override { return QStringLiteral("Удалить направление"); }
     void ControllersChanged() override;
     QString PlusLimit() const override;
+    QString PlusRefusal() const override;
+    QString MinusRefusal() const override;
     QVariant SaveView() const override;
     void RestoreView(const QVariant& view) override;
 
@@ -51,8 +53,11 @@ class TTrendsPage : public TMainPage {
         QString Text;
         TControlMark Mark = TControlMark::None;
         bool Editable = false;
+        bool Greyed = false; // a time that gives its state no duration
     };
     TTrendsCell TrendsCell(int col, int row) const;
+    // The tooltip of a cell: what a header or a time means.
+    QString CellHint(int col, int row) const;
 
     TDrawGrid* dgTrends = nullptr;
     QMenu* PopupOutputs = nullptr;

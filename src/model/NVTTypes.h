@@ -4,6 +4,7 @@
 
 #include "model/SafeLists.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -53,13 +54,24 @@ std::string ModelOutputName(const TModelOutput* o);
 
 // What "NVT-3.cfg" gives: the catalogue and the general switches.
 // The limits of the signal program check, in seconds (section [Check] of
-// the catalogue; the defaults follow the usual practice of GOST R 52289).
+// the catalogue; the help names where each figure comes from).
 struct TCheckThresholds {
     int YellowMin = 3;     // a yellow shorter than this is flagged
+    int YellowMax = 6;     // and one longer than this
     int GreenBlinkMin = 3; // green blinking, where used, at least this long
+    int GreenBlinkMax = 6; // and at most this long
     int RedYellowMax = 2;  // red with yellow at most this long
+    int LeadingMax = 6;    // leading red or leading green at most this long
     int IntergreenMin = 3; // between conflicting streams at least this long
+    int PhaseMax = 120;    // a phase's duration in a cycle at most this long
+    int CycleMax = 180;    // a working cycle at most this long
 };
+
+// The starts of green blinking, yellow, leading red, red with yellow and
+// leading green, in seconds before the end of the transition: what a
+// direction added in the editor begins with (section [Defaults]).
+using TStartTimes = std::array<std::uint8_t, 5>;
+inline constexpr int kDefaultTimeKinds = 10; // the signal kinds
 
 class TConfiguration {
   public:
@@ -73,6 +85,9 @@ class TConfiguration {
     std::uint8_t YBTime = 1;
     std::uint8_t AllRedTime = 3;
     TCheckThresholds Check;
+    // By signal kind; all 0 (the model's own default) where the file is
+    // silent.
+    std::array<TStartTimes, kDefaultTimeKinds> TrendDefaults{};
 };
 
 } // namespace tralcon

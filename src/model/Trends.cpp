@@ -598,4 +598,54 @@ std::vector<std::pair<TTrend*, TTrend*>> TProject::ConflictPairs() const {
     return pairs;
 }
 
+namespace {
+
+// A state's duration within its chain: from its own beginning to the next
+// state's (the last state of a chain lasts to the end of the transition).
+int ChainDuration(const TTrend& t, int state, int next) {
+    if (!t.UsesState(state))
+        return -1;
+    if (!t.HasState(state))
+        return 0;
+    return next < 0 ? t.GetTime(state) : t.GetTime(state) - t.GetTime(next);
+}
+
+} // namespace
+
+TStateDurations StateDurations(const TTrend& t) {
+    TStateDurations d;
+    d.GreenBlink = ChainDuration(t, int(TSignalState::GreenBlink), int(TSignalState::Yellow));
+    d.Yellow = ChainDuration(t, int(TSignalState::Yellow), int(TSignalState::LeadingRed));
+    d.LeadingRed = ChainDuration(t, int(TSignalState::LeadingRed), -1);
+    d.RedYellow = ChainDuration(t, int(TSignalState::RedYellow), int(TSignalState::LeadingGreen));
+    d.LeadingGreen = ChainDuration(t, int(TSignalState::LeadingGreen), -1);
+    return d;
+}
+
+void SetStartTimes(TTrend& t, const TStartTimes& s) {
+    using S = TSignalState;
+    t.SetTime(int(S::LeadingRed), s[2]);
+    t.SetTime(int(S::Yellow), s[1]);
+    t.SetTime(int(S::GreenBlink), s[0]);
+    t.SetTime(int(S::LeadingGreen), s[4]);
+    t.SetTime(int(S::RedYellow), s[3]);
+}
+
+int TStateDurations::Of(int state) const {
+    switch (static_cast<TSignalState>(state)) {
+    case TSignalState::GreenBlink:
+        return GreenBlink;
+    case TSignalState::Yellow:
+        return Yellow;
+    case TSignalState::LeadingRed:
+        return LeadingRed;
+    case TSignalState::RedYellow:
+        return RedYellow;
+    case TSignalState::LeadingGreen:
+        return LeadingGreen;
+    default:
+        return -1;
+    }
+}
+
 } // namespace tralcon

@@ -168,6 +168,27 @@ class TTrend {
     TTrendList FConflicts{false};
 };
 
+// How long each state of a closing or opening signal lasts in a transition
+// long enough to hold its chain: the stored times are the moments the states
+// begin, counted back from the end of the transition, so a state lasts up to
+// the next one's beginning (leading red and leading green to the end).
+// -1 for a state the signal's kind does not have; 0 for one it skips.
+struct TStateDurations {
+    int GreenBlink = -1;
+    int Yellow = -1;
+    int LeadingRed = -1;
+    int RedYellow = -1;
+    int LeadingGreen = -1;
+    // The duration of a state by its number (-1 for a state not listed).
+    int Of(int state) const;
+};
+TStateDurations StateDurations(const TTrend& trend);
+
+// Gives a signal the five start times (TStartTimes' order) through SetTime,
+// the latest of each chain first so that no value pulls another; states the
+// kind lacks are left alone.
+void SetStartTimes(TTrend& trend, const TStartTimes& starts);
+
 // A direction: one movement with its own signal heads and up to seven
 // output slots shared by all its signals. Made only by TProject.
 class TTrendGroup {

@@ -3,6 +3,7 @@
 #include "flash/SignalCheck.h"
 #include "model/Project.h"
 #include "model/Timeline.h"
+#include "model/Trends.h"
 #include "passport/DataScript.h"
 #include "passport/ScriptText.h"
 #include "platform/Cp1251.h"
@@ -14,16 +15,6 @@ using script::Quoted;
 using script::TLines;
 
 namespace {
-
-// A state's duration within its chain: from its own beginning to the next
-// state's (the last state of a chain lasts to the end of the transition).
-int ChainDuration(const TTrend& t, int state, int next) {
-    if (!t.UsesState(state))
-        return -1;
-    if (!t.HasState(state))
-        return 0;
-    return next < 0 ? t.GetTime(state) : t.GetTime(state) - t.GetTime(next);
-}
 
 std::string Durations(const TStateDurations& d) {
     return N(d.GreenBlink) + ", " + N(d.Yellow) + ", " + N(d.LeadingRed) + ", " + N(d.RedYellow) +
@@ -61,16 +52,6 @@ void Findings(TLines& out, const std::vector<TFinding>& findings) {
 }
 
 } // namespace
-
-TStateDurations StateDurations(const TTrend& t) {
-    TStateDurations d;
-    d.GreenBlink = ChainDuration(t, int(TSignalState::GreenBlink), int(TSignalState::Yellow));
-    d.Yellow = ChainDuration(t, int(TSignalState::Yellow), int(TSignalState::LeadingRed));
-    d.LeadingRed = ChainDuration(t, int(TSignalState::LeadingRed), -1);
-    d.RedYellow = ChainDuration(t, int(TSignalState::RedYellow), int(TSignalState::LeadingGreen));
-    d.LeadingGreen = ChainDuration(t, int(TSignalState::LeadingGreen), -1);
-    return d;
-}
 
 std::string FiguresScriptText(const TProject& p, const TPassportTitle& title,
                               const std::vector<TFinding>* findings,

@@ -12,22 +12,7 @@
 namespace tralcon {
 
 class TProject;
-class TTrend;
 struct TFinding;
-
-// How long each state of a closing or opening signal lasts in a transition
-// long enough to hold its chain: the stored times are the moments the states
-// begin, counted back from the end of the transition, so a state lasts up to
-// the next one's beginning (leading red and leading green to the end).
-// -1 for a state the signal's kind does not have; 0 for one it skips.
-struct TStateDurations {
-    int GreenBlink = -1;
-    int Yellow = -1;
-    int LeadingRed = -1;
-    int RedYellow = -1;
-    int LeadingGreen = -1;
-};
-TStateDurations StateDurations(const TTrend& trend);
 
 // The title block and the origin of a passport; nothing of it is stored in
 // the project.

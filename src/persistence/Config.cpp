@@ -118,6 +118,34 @@ std::vector<int> ModelSectionNumbers(const TIniFile& ini) {
     return numbers;
 }
 
+// "6,3,0,2,0": the five start times of [Defaults]; a list that is not five
+// numbers of 0..255 is an error of the file, named with its key.
+TStartTimes ReadStartTimes(const std::string& value, const std::string& key,
+                           const std::string& fileName) {
+    TStartTimes times{};
+    std::size_t n = 0;
+    bool ok = true;
+    std::string_view s = value;
+    while (ok) {
+        const auto comma = s.find(',');
+        const std::string_view item = TrimBlanks(s.substr(0, comma));
+        ok = n < times.size() && !item.empty() && item.size() <= 3 &&
+             std::all_of(item.begin(), item.end(), [](char c) { return c >= '0' && c <= '9'; });
+        if (ok) {
+            const int v = std::stoi(std::string(item));
+            ok = v <= 255;
+            times[n++] = static_cast<std::uint8_t>(v);
+        }
+        if (comma == std::string_view::npos)
+            break;
+        s.remove_prefix(comma + 1);
+    }
+    if (!ok || n != times.size())
+        throw EUserError(Format(kBadFormat, fileName) + "\r\n(раздел Defaults, " + key + "=" +
+                         value + ": нужны пять чисел от 0 до 255)");
+    return times;
+}
+
 } // namespace
 
 std::unique_ptr<TConfiguration> LoadConfiguration(const TIniFile& ini,
@@ -138,10 +166,25 @@ std::unique_ptr<TConfiguration> LoadConfiguration(const TIniFile& ini,
         const std::int32_t v = ini.ReadInteger("Check", key, def);
         return v >= 0 && v <= 255 ? static_cast<int>(v) : def;
     };
-    config->Check.YellowMin = limit("YellowMin", config->Check.YellowMin);
-    config->Check.GreenBlinkMin = limit("GreenBlinkMin", config->Check.GreenBlinkMin);
-    config->Check.RedYellowMax = limit("RedYellowMax", config->Check.RedYellowMax);
-    config->Check.IntergreenMin = limit("IntergreenMin", config->Check.IntergreenMin);
+    TCheckThresholds& c = config->Check;
+    c.YellowMin = limit("YellowMin", c.YellowMin);
+    c.YellowMax = limit("YellowMax", c.YellowMax);
+    c.GreenBlinkMin = limit("GreenBlinkMin", c.GreenBlinkMin);
+    c.GreenBlinkMax = limit("GreenBlinkMax", c.GreenBlinkMax);
+    c.RedYellowMax = limit("RedYellowMax", c.RedYellowMax);
+    c.LeadingMax = limit("LeadingMax", c.LeadingMax);
+    c.IntergreenMin = limit("IntergreenMin", c.IntergreenMin);
+    c.PhaseMax = limit("PhaseMax", c.PhaseMax);
+    // A cycle is longer than a byte; up to a day.
+    const std::int32_t cycle = ini.ReadInteger("Check", "CycleMax", c.CycleMax);
+    c.CycleMax = cycle >= 0 && cycle <= 86400 ? static_cast<int>(cycle) : c.CycleMax;
+
+    for (int kind = 0; kind < kDefaultTimeKinds; ++kind) {
+        const std::string key = "Kind" + std::to_string(kind);
+        if (ini.ValueExists("Defaults", key))
+            config->TrendDefaults[static_cast<std::size_t>(kind)] =
+                ReadStartTimes(ini.ReadString("Defaults", key, ""), key, fileName);
+    }
 
     for (const int n : ModelSectionNumbers(ini)) {
         const std::string section = "Model#" + std::to_string(n);

@@ -1,9 +1,11 @@
 #include "widgets/DrawGrid.h"
 
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QToolTip>
 
 #include <algorithm>
 #include <numeric>
@@ -384,6 +386,25 @@ void TDrawGrid::keyPressEvent(QKeyEvent* e) {
         return;
     }
     QAbstractScrollArea::keyPressEvent(e);
+}
+
+QString TDrawGrid::CellHint(QPoint pos) const {
+    int c = -1, r = -1;
+    if (!OnCellHint || !MouseToCell(pos, &c, &r))
+        return {};
+    return OnCellHint(c, r);
+}
+
+bool TDrawGrid::viewportEvent(QEvent* e) {
+    if (e->type() == QEvent::ToolTip && OnCellHint) {
+        auto* help = static_cast<QHelpEvent*>(e);
+        if (const QString hint = CellHint(help->pos()); !hint.isEmpty())
+            QToolTip::showText(help->globalPos(), hint, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QAbstractScrollArea::viewportEvent(e);
 }
 
 void TDrawGrid::mousePressEvent(QMouseEvent* e) {

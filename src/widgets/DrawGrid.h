@@ -82,6 +82,10 @@ class TDrawGrid : public QAbstractScrollArea {
     // Cells for which it holds are drawn after all others, so that a
     // selected cell's frame is not covered by its neighbours.
     TCellPredicate OnCellOnTop;
+    // The tooltip of a cell ("" for none), asked when the pointer rests on it.
+    std::function<QString(int col, int row)> OnCellHint;
+    // The tooltip the cell under a point of the grid shows.
+    QString CellHint(QPoint pos) const;
 
   signals:
     void Scrolled();
@@ -93,6 +97,7 @@ class TDrawGrid : public QAbstractScrollArea {
     void resizeEvent(QResizeEvent* e) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent* e) override;
+    bool viewportEvent(QEvent* e) override;
 
   private:
     void PaintCells(QPainter& p, const QRect& area);

@@ -199,10 +199,12 @@ TEST_F(CliProject, BundledSampleIsUpToDateAndCompiles) {
     const std::string bundled =
         test::ReadBytes(std::string(TRALCON_SOURCE_DIR) + "/data/examples/Sample.NVT");
     EXPECT_EQ(test::ReadBytes(File("s.NVT")), bundled);
+    // Its pedestrians and arrows end their green just as the streams they
+    // conflict with start: clearances of 0 s, which fail the check.
     CliRun check = Cli({"check", File("s.NVT")});
-    EXPECT_EQ(check.Status, 0) << check.Err;
-    // No error; its warnings (short intergreen times) fail a strict check.
-    EXPECT_EQ(check.Out.find("ошибка:"), std::string::npos) << check.Out;
+    EXPECT_EQ(check.Status, 1) << check.Err;
+    EXPECT_NE(check.Out.find("ошибка: промежуточное время 4П → 1Т: 0 с"), std::string::npos)
+        << check.Out;
     EXPECT_NE(check.Out.find("предупреждение: "), std::string::npos) << check.Out;
     EXPECT_EQ(Cli({"check", "--strict", File("s.NVT")}).Status, 1);
     CliRun info = Cli({"info", File("s.NVT")});

@@ -111,6 +111,42 @@ TEST_F(CheckFixture, SeededFaultsAreFoundWithTheirText) {
              p.TrendAt(1)->SetTime(7, 4);
          },
          TFindingLevel::Warning, "промежуточное время 1Т → 2Т: 1 с (фаза 1 → фаза 2), меньше 3 с"},
+        {"a long yellow", [](TProject& p) { p.TrendAt(0)->SetTime(3, 9); }, TFindingLevel::Warning,
+         "фаза 1 → фаза 2: желтый 1Т 9 с, больше 6 с"},
+        {"a long green blinking", [](TProject& p) { p.TrendAt(0)->SetTime(2, 13); },
+         TFindingLevel::Warning, "зеленый мигающий 1Т 10 с, больше 6 с"},
+        {"a long leading red",
+         [](TProject& p) {
+             p.TrendAt(0)->SetTime(2, 13);
+             p.TrendAt(0)->SetTime(3, 10);
+             p.TrendAt(0)->SetTime(4, 7);
+         },
+         TFindingLevel::Warning, "фаза 1 → фаза 2: опережающий красный 1Т 7 с, больше 6 с"},
+        {"a long leading green",
+         [](TProject& p) {
+             p.TrendAt(0)->SetTime(2, 25);
+             p.TrendAt(0)->SetTime(3, 22);
+             p.TrendAt(0)->SetTime(4, 19);
+             p.TrendAt(1)->SetTime(7, 9);
+             p.TrendAt(1)->SetTime(8, 7);
+         },
+         TFindingLevel::Warning, "фаза 1 → фаза 2: опережающий зеленый 2Т 7 с, больше 6 с"},
+        {"a long phase", [](TProject& p) { p.SetPhaseCycleTime(p.PhaseAt(0), 0, 130); },
+         TFindingLevel::Warning, "фаза 1 130 с, больше 120 с"},
+        {"a long cycle",
+         [](TProject& p) {
+             p.SetPhaseCycleTime(p.PhaseAt(0), 0, 100);
+             p.SetPhaseCycleTime(p.PhaseAt(1), 0, 100);
+         },
+         TFindingLevel::Warning, "с, больше 180 с"},
+        {"no intergreen between conflicting streams",
+         [](TProject& p) {
+             p.TrendAt(1)->SetTime(7, 5);
+             p.TrendAt(1)->SetTime(8, 3);
+         },
+         TFindingLevel::Error,
+         "промежуточное время 1Т → 2Т: 0 с (фаза 1 → фаза 2), конфликтующие потоки без "
+         "промежуточного времени"},
         {"a phase without greens",
          [](TProject& p) {
              p.CopyPhase(p.PhaseAt(0));
@@ -148,7 +184,8 @@ TEST_F(CheckFixture, SeededFaultsAreFoundWithTheirText) {
 
 TEST_F(CheckFixture, LimitsComeFromTheCatalogue) {
     auto strict = CatalogueFromText(std::string(kRandomCatalogue) +
-                                    "[Check]\nYellowMin=4\nIntergreenMin=6\nRedYellowMax=1\n");
+                                    "[Check]\nYellowMin=4\nIntergreenMin=6\nRedYellowMax=1\n"
+                                    "GreenBlinkMax=2\nCycleMax=1000\n");
     EXPECT_EQ(strict->Check.YellowMin, 4);
     EXPECT_EQ(strict->Check.GreenBlinkMin, 3); // not given: the default
     const auto findings = CheckProject(P, strict->Check);
@@ -159,6 +196,10 @@ TEST_F(CheckFixture, LimitsComeFromTheCatalogue) {
         << Listed(findings);
     EXPECT_TRUE(Has(findings, TFindingLevel::Warning, "красный с желтым 2Т 2 с, больше 1 с"))
         << Listed(findings);
+    EXPECT_TRUE(Has(findings, TFindingLevel::Warning, "зеленый мигающий 1Т 3 с, больше 2 с"))
+        << Listed(findings);
+    EXPECT_EQ(strict->Check.CycleMax, 1000); // longer than a byte
+    EXPECT_EQ(strict->Check.YellowMax, 6);
     // Out of range is ignored.
     auto odd = CatalogueFromText(std::string(kRandomCatalogue) + "[Check]\nYellowMin=-5\n");
     EXPECT_EQ(odd->Check.YellowMin, 3);
@@ -173,12 +214,24 @@ TEST_F(CheckFixture, ADamagedImageIsAnErrorNotACrash) {
     EXPECT_TRUE(HasErrors(CheckSignalProgram(P, {TBytes(5, 0)}, Config->Check)));
 }
 
-TEST(SignalCheck, BundledSampleHasNoError) {
+// The sample's pedestrians and arrows end their green just as the streams
+// they conflict with start: those six clearances of 0 s are its only errors.
+TEST(SignalCheck, BundledSampleErrsOnlyInItsZeroClearances) {
     auto config = LoadConfiguration(std::string(TRALCON_SOURCE_DIR) + "/data/NVT-3.cfg");
     TLoadedProject sample =
         LoadProject(std::string(TRALCON_SOURCE_DIR) + "/data/examples/Sample.NVT", *config);
     const auto findings = CheckProject(*sample.Project, config->Check);
-    EXPECT_FALSE(HasErrors(findings)) << Listed(findings);
+    int errors = 0;
+    for (const TFinding& f : findings)
+        if (f.Level == TFindingLevel::Error) {
+            ++errors;
+            EXPECT_NE(f.Text.find(": 0 с ("), std::string::npos) << f.Text;
+        }
+    EXPECT_EQ(errors, 6) << Listed(findings);
+    EXPECT_TRUE(Has(findings, TFindingLevel::Error,
+                    "промежуточное время 4П → 1Т: 0 с (фаза 4 → фаза 1), конфликтующие потоки без "
+                    "промежуточного времени"))
+        << Listed(findings);
 }
 
 // The same rule on the model's phase rows: two conflicting signals whose

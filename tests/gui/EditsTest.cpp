@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <functional>
 
@@ -90,6 +91,7 @@ class EditsTest : public QObject {
     void undoComesBackToThePlanNode();
     void undoComesBackToTheDirectionRowAndTheScroll();
     void limitsAreSaid();
+    void disabledButtonsSayWhy();
     void rightButtonNeverEdits();
     void exportEqualsSaveReopenExport_data();
     void exportEqualsSaveReopenExport();
@@ -98,16 +100,15 @@ class EditsTest : public QObject {
 // ---- the in-place number editor --------------------------------------------
 
 void EditsTest::timeTypedKeyByKeyIsWrittenOnce_data() {
-    QTest::addColumn<int>("state");     // the time typed into
+    QTest::addColumn<int>("state");        // the time typed into
     QTest::addColumn<QList<int>>("times"); // states 1..8 before
-    QTest::addColumn<int>("next");      // the later state of the chain
-    QTest::addColumn<int>("nextTime");  // which keeps its time
+    QTest::addColumn<int>("next");         // the later state of the chain
+    QTest::addColumn<int>("nextTime");     // which keeps its time
     // "10" over a green blinking of 6: yellow stays 3 (typing used to pass
     // through "1", which pulled yellow down to 1).
     QTest::newRow("green blinking over yellow")
         << 2 << QList<int>{0, 6, 3, 0, 0, 0, 0, 0} << 3 << 3;
-    QTest::newRow("yellow over leading red")
-        << 3 << QList<int>{0, 12, 6, 3, 0, 0, 0, 0} << 4 << 3;
+    QTest::newRow("yellow over leading red") << 3 << QList<int>{0, 12, 6, 3, 0, 0, 0, 0} << 4 << 3;
     QTest::newRow("red with yellow over leading green")
         << 7 << QList<int>{0, 0, 0, 0, 0, 0, 6, 3} << 8 << 3;
 }
@@ -495,10 +496,9 @@ void EditsTest::rightButtonNeverEdits() {
 void EditsTest::exportEqualsSaveReopenExport_data() {
     QTest::addColumn<QString>("edit");
     for (const char* e :
-         {"call phases on", "call phases on then off with quick call",
-          "quick call", "quick start", "all-red time", "times typed",
-          "conflict", "phase copied with a green", "lamp type", "red blinking",
-          "cycle with a duration"})
+         {"call phases on", "call phases on then off with quick call", "quick call", "quick start",
+          "all-red time", "times typed", "conflict", "phase copied with a green", "lamp type",
+          "red blinking", "cycle with a duration"})
         QTest::newRow(e) << QString::fromLatin1(e);
 }
 
@@ -588,6 +588,55 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     EditsTest t;
     return QTest::qExec(&t, argc, argv);
+}
+
+// "+" and "−" greyed out say why, in the hint and the status line, and a
+// click on them does nothing anywhere.
+void EditsTest::disabledButtonsSayWhy() {
+    TEditsFixture f;
+    TMainForm& w = f.W();
+    TProject& p = f.P();
+    w.ActivatePage(pgTrends);
+    QAction* vehicle = w.TrendsPage()->PopupAddTrends->actions().at(0);
+    while (p.HasFreeOutput() && p.TrendCount() < 20)
+        vehicle->trigger();
+    QVERIFY(!p.HasFreeOutput());
+    w.UpdateEditActions();
+    const QString full =
+        QStringLiteral("Нет свободных выходов у контроллера 1 (НВТ-3М, 16 выходов)");
+    QVERIFY(!w.actPlus->isEnabled());
+    QCOMPARE(w.actPlus->toolTip(), full);
+    QCOMPARE(w.actPlus->statusTip(), full);
+    // The tool bar's "+" under the pointer: nothing is added or opened.
+    QToolButton* plus = nullptr;
+    for (QToolButton* b : w.findChildren<QToolButton*>())
+        if (b->defaultAction() == w.actPlus)
+            plus = b;
+    QVERIFY(plus != nullptr);
+    const int directions = p.TrendCount();
+    const QString page = w.CurrentPage()->objectName();
+    const int questions = f.Dialogs.ConfirmQuestions.size();
+    QTest::mouseClick(plus, Qt::LeftButton);
+    QCOMPARE(p.TrendCount(), directions);
+    QCOMPARE(w.CurrentPage()->objectName(), page);
+    QCOMPARE(f.Dialogs.ConfirmQuestions.size(), questions);
+    QVERIFY(QApplication::activePopupWidget() == nullptr);
+    // The menu's entry, reached otherwise, is refused with the same words.
+    vehicle->trigger();
+    QCOMPARE(p.TrendCount(), directions);
+    QCOMPARE(w.Refusals().last(), full);
+    // "−" without a selected direction.
+    w.TrendsPage()->SelectTrendRow(-1);
+    w.UpdateEditActions();
+    QVERIFY(!w.actMinus->isEnabled());
+    QCOMPARE(w.actMinus->toolTip(),
+             QStringLiteral("Удалить направление: выберите его строку в таблице"));
+    // A controller with directions bound cannot go, and "−" says so.
+    w.ActivatePage(pgControllers);
+    w.UpdateEditActions();
+    QVERIFY(!w.actMinus->isEnabled());
+    QVERIFY(!w.actMinus->toolTip().isEmpty());
+    QVERIFY(w.actMinus->toolTip() != w.ControllersPage()->MinusHint());
 }
 
 #include "EditsTest.moc"

@@ -23,7 +23,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -71,6 +70,7 @@ void TriggerModel(QMenu* menu, int index) {
 class MainFormTest : public QObject {
     Q_OBJECT
   private slots:
+    void exitClosesEveryWindow();
     void startupWithBundledCatalogue();
     void startupErrorsEndWithMessageBox_data();
     void startupErrorsEndWithMessageBox();
@@ -766,8 +766,11 @@ void MainFormTest::plusMinusRulesPerPage() {
     // One controller of the small model, no directions, one phase, no
     // cycle; the default plans, each tree's first node focused.
     const Case withoutMultiCascade[] = {
-        {pgControllers, false, false, "Новый контроллер", "Удалить контроллер"},
-        {pgTrends, true, false, "Новое направление", "Удалить направление"},
+        // Disabled buttons say why where the page knows.
+        {pgControllers, false, false, "Каталог NVT-3.cfg не разрешает несколько контроллеров",
+         "Каталог NVT-3.cfg не разрешает несколько контроллеров"},
+        {pgTrends, true, false, "Новое направление",
+         "Удалить направление: выберите его строку в таблице"},
         {pgCollisions, false, false, "", ""},
         {pgPhases, true, false, "Новая фаза", "Удалить фазу"},
         {pgCycles, true, false, "Новый цикл", "Удалить цикл"},
@@ -1340,6 +1343,22 @@ int main(int argc, char** argv) {
     TApplication app(argc, argv);
     MainFormTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// "Завершение работы и выход" with a viewer and the help open closes them
+// too, so that no window keeps the process running.
+void MainFormTest::exitClosesEveryWindow() {
+    TWindowFixture f;
+    QVERIFY(f.ShowActive());
+    QWidget viewer; // a window of its own, as the passport and help viewers are
+    viewer.setWindowTitle(QStringLiteral("Паспорт"));
+    viewer.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&viewer));
+    f.Form->actExit->trigger();
+    // No window of the program is left on show: Qt ends the process after
+    // the last one.
+    for (QWidget* w : QApplication::topLevelWidgets())
+        QVERIFY2(!w->isVisible(), qPrintable(w->windowTitle()));
 }
 
 #include "MainFormTest.moc"

@@ -4,8 +4,9 @@
 // menu, the times edited in place through the chain rules, deleting, the
 // scheme's rows and the selected row kept in view.
 
-#include "TestUtil.h"
 #include "mainwindow/TrendsPage.h"
+#include "TestUtil.h"
+#include "flash/SignalCheck.h"
 #include "model/Project.h"
 #include "persistence/Config.h"
 #include "persistence/ProjExp.h"
@@ -15,8 +16,10 @@
 #include "widgets/vxEdit.h"
 
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMenu>
 #include <QTest>
+#include <QToolTip>
 
 using namespace tralcon;
 using namespace tralcon::test;
@@ -116,6 +119,8 @@ class TrendsPageTest : public QObject {
     void schemeRowsFollowTheDirections();
     void selectedDirectionStaysInView();
     void limitOfDirections();
+    void timeHeadersAndCellsSayWhatTheyMean();
+    void defaultTimesPassTheCheckWithTheDefaultIntergreen();
 };
 
 void TrendsPageTest::addTrendsMenuEntries() {
@@ -147,26 +152,33 @@ void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs_data() {
     QTest::addColumn<QStringList>("outputs"); // the first row's output cells
     QTest::addColumn<QString>("marks");       // red and green: "rg", "-g", "--"
     QTest::addColumn<QList<int>>("timeCols"); // the editable time columns
+    // Their texts from the catalogue's [Defaults], worked out by hand: a
+    // vehicle blinks 3 s and shows yellow 3 s, then red with yellow 2 s;
+    // pedestrians and arrows blink 3 s and show red 3 s before the end.
+    QTest::addColumn<QStringList>("times");
     const QList<int> all{12, 13, 14, 15, 16}, noYellow{12, 14, 16};
+    const QStringList vehicleTimes{U("6 (3 с)"), U("3 (3 с)"), U("0 с"), U("2 (2 с)"), U("0 с")};
+    const QStringList blinkTimes{U("6 (3 с)"), U("3 (3 с)"), U("0 с")};
     QTest::newRow("vehicle") << U("Транспортное") << QStringList{U("1Т")}
                              << QStringList{U("1к"), U("1ж"), U("1з"), "", "", "", ""}
-                             << QStringLiteral("rg") << all;
+                             << QStringLiteral("rg") << all << vehicleTimes;
     QTest::newRow("pedestrian") << U("Пешеходное") << QStringList{U("1П")}
                                 << QStringList{U("1к"), "", U("1з"), "", "", "", ""}
-                                << QStringLiteral("-g") << noYellow;
-    QTest::newRow("pedestrian blinking")
-        << U("Пешеходное ЗМ") << QStringList{U("1Пм")}
-        << QStringList{U("1к"), "", U("1з"), "", "", "", ""} << QStringLiteral("-g") << noYellow;
+                                << QStringLiteral("-g") << noYellow << blinkTimes;
+    QTest::newRow("pedestrian blinking") << U("Пешеходное ЗМ") << QStringList{U("1Пм")}
+                                         << QStringList{U("1к"), "", U("1з"), "", "", "", ""}
+                                         << QStringLiteral("-g") << noYellow << blinkTimes;
     QTest::newRow("arrow") << U("Стрелка") << QStringList{U("1С")}
                            << QStringList{"", "", U("1з"), "", "", "", ""} << QStringLiteral("--")
-                           << noYellow;
+                           << noYellow << blinkTimes;
     QTest::newRow("arrow blinking")
         << U("Стрелка ЗМ") << QStringList{U("1См")} << QStringList{"", "", U("1з"), "", "", "", ""}
-        << QStringLiteral("--") << noYellow;
+        << QStringLiteral("--") << noYellow << blinkTimes;
     // Tram slots take yellow outputs first, then red ones.
     QTest::newRow("tram") << U("Трамвайное") << QStringList{U("1Tл"), U("1Тв"), U("1Тп")}
                           << QStringList{"", "", "", U("1ж"), "", "", U("2к")}
-                          << QStringLiteral("--") << QList<int>{14, 16};
+                          << QStringLiteral("--") << QList<int>{14, 16}
+                          << QStringList{U("3 (3 с)"), U("0 с")};
 }
 
 void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs() {
@@ -175,6 +187,7 @@ void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs() {
     QFETCH(QStringList, outputs);
     QFETCH(QString, marks);
     QFETCH(QList<int>, timeCols);
+    QFETCH(QStringList, times);
     TTrendsFixture f;
     QVERIFY(f.Add(caption));
     QCOMPARE(f.Ctx.Modifications, 1);
@@ -198,9 +211,14 @@ void TrendsPageTest::addingEachDirectionKindBindsAndShowsOutputs() {
         if (f.Page.TrendsCell(c, 2).Editable)
             editable << c;
     QCOMPARE(editable, timeCols);
-    // A new direction's times are all 0: nothing to show yet.
-    for (int c = 12; c <= 16; ++c)
-        QCOMPARE(f.Page.TrendsCell(c, 2).Text, QString());
+    // The catalogue's times came with the direction, in the same edit; a
+    // state they give no duration says so greyed.
+    QStringList shown;
+    for (int c : timeCols) {
+        shown << f.Page.TrendsCell(c, 2).Text;
+        QCOMPARE(f.Page.TrendsCell(c, 2).Greyed, shown.last() == U("0 с"));
+    }
+    QCOMPARE(shown, times);
     // The delete action follows the selected, editable row.
     QVERIFY(f.Page.CanMinus());
     QVERIFY(!f.Grid()->RenderImage().isNull());
@@ -299,21 +317,28 @@ void TrendsPageTest::timeCellsEditInPlaceThroughTheChainRules() {
     type(12, QStringLiteral("300")); // green blinking stops at the maximum
     QCOMPARE(int(t->GetTime(2)), 255);
     QCOMPARE(f.Ctx.Modifications, edits + 1);
-    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255"));
-    // Leading red 7 pulls yellow up to 7 at once: yellow then lasts no time.
+    // The new direction's yellow begins 3 s before the end.
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (252 с)"));
+    // Leading red 7 pulls yellow up to 7 at once: yellow then lasts no time,
+    // and its cell says so instead of going blank.
     type(14, QStringLiteral("7"));
     QCOMPARE(int(t->GetTime(4)), 7);
     QCOMPARE(int(t->GetTime(3)), 7);
-    QCOMPARE(f.Page.TrendsCell(14, 2).Text, U("7"));
-    QCOMPARE(f.Page.TrendsCell(13, 2).Text, QString());
-    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255"));
+    QCOMPARE(f.Page.TrendsCell(14, 2).Text, U("7 (7 с)"));
+    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("7 (0 с)"));
+    QVERIFY(f.Page.TrendsCell(13, 2).Greyed);
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (248 с)"));
     type(13, QStringLiteral("9"));
-    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("9"));
-    // Opening chain: red with yellow 0 stays blank while leading green is 4.
+    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("9 (2 с)"));
+    QVERIFY(!f.Page.TrendsCell(13, 2).Greyed);
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("255 (246 с)"));
+    // Opening chain: leading green 4 pulls red with yellow (from 2) up to 4,
+    // which then lasts no time.
     type(16, QStringLiteral("4"));
     QCOMPARE(int(t->GetTime(7)), 4);
-    QCOMPARE(f.Page.TrendsCell(15, 2).Text, QString());
-    QCOMPARE(f.Page.TrendsCell(16, 2).Text, U("4"));
+    QCOMPARE(f.Page.TrendsCell(15, 2).Text, U("4 (0 с)"));
+    QVERIFY(f.Page.TrendsCell(15, 2).Greyed);
+    QCOMPARE(f.Page.TrendsCell(16, 2).Text, U("4 (4 с)"));
     // Each committed value was one edit, named after the time and the row.
     QCOMPARE(f.Ctx.Modifications, edits + 4);
     QCOMPARE(f.Ctx.ChangeNames.last(), U("опережающий зеленый 1Т"));
@@ -423,10 +448,9 @@ void TrendsPageTest::schemeRowsFollowTheDirections() {
     f.Page.Minus();
     QCOMPARE(f.Recorder.Scheme().RowCount(), 1);
     PressCell(f.Grid(), 5, 0);
-    QCOMPARE(f.Recorder.Calls,
-             (QStringList{QStringLiteral("added 0"), QStringLiteral("added 1"),
-                          QStringLiteral("select 1"), QStringLiteral("removed 1"),
-                          QStringLiteral("select -1")}));
+    QCOMPARE(f.Recorder.Calls, (QStringList{QStringLiteral("added 0"), QStringLiteral("added 1"),
+                                            QStringLiteral("select 1"), QStringLiteral("removed 1"),
+                                            QStringLiteral("select -1")}));
     // The scheme window's tree selects a row without moving the column.
     f.Page.SelectTrendRow(0);
     QCOMPARE(f.Page.SelectedTrendRow(), 2);
@@ -458,8 +482,7 @@ void TrendsPageTest::limitOfDirections() {
     while (f.P().TrendGroupList().Count() < TProject::kMaxListCount)
         f.P().AddTrendGroup(3);
     QVERIFY(!f.Page.CanPlus());
-    QCOMPARE(f.Page.PlusLimit(),
-             U("Не более 255 направлений: столько вмещает файл проекта"));
+    QCOMPARE(f.Page.PlusLimit(), U("Не более 255 направлений: столько вмещает файл проекта"));
     // The menu's entry, had it been open, is refused with the message.
     f.Page.PopupAddTrends->actions().at(0)->trigger();
     QCOMPARE(f.P().TrendGroupList().Count(), TProject::kMaxListCount);
@@ -468,4 +491,67 @@ void TrendsPageTest::limitOfDirections() {
 }
 
 QTEST_MAIN(TrendsPageTest)
+void TrendsPageTest::timeHeadersAndCellsSayWhatTheyMean() {
+    TTrendsFixture f;
+    QVERIFY(f.Add(U("Транспортное")));
+    // The pointer resting on a cell asks the grid for its tooltip.
+    auto tooltipAt = [&](int col, int row) {
+        QToolTip::hideText();
+        const QPoint pos = f.Grid()->CellRect(col, row).center();
+        QHelpEvent e(QEvent::ToolTip, pos, f.Grid()->viewport()->mapToGlobal(pos));
+        QApplication::sendEvent(f.Grid()->viewport(), &e);
+        return QToolTip::isVisible() ? QToolTip::text() : QString();
+    };
+    QVERIFY(tooltipAt(12, 0).contains(U("Закрывающийся сигнал")));
+    QVERIFY(tooltipAt(16, 0).contains(U("Открывающийся сигнал")));
+    QVERIFY(tooltipAt(13, 1).startsWith(U("Желтый: начинается")));
+    QVERIFY(tooltipAt(12, 1).contains(U("это 6")));
+    // "№" needs no words.
+    QCOMPARE(f.Grid()->CellHint(f.Grid()->CellRect(0, 0).center()), QString());
+    // Green blinking from 6 before a yellow from 3: each lasts 3 s.
+    TTrend* t = f.P().TrendAt(0);
+    t->SetTime(3, 3);
+    t->SetTime(2, 6);
+    f.Grid()->Invalidate();
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("6 (3 с)"));
+    QCOMPARE(f.Page.TrendsCell(13, 2).Text, U("3 (3 с)"));
+    QCOMPARE(tooltipAt(12, 2),
+             U("Зеленый мигающий: начало за 6 с до конца промтакта, длительность 3 с"));
+    // Typing 3 there leaves the blinking no time, and the cell says so.
+    t->SetTime(2, 3);
+    QCOMPARE(f.Page.TrendsCell(12, 2).Text, U("3 (0 с)"));
+    QVERIFY(f.Page.TrendsCell(12, 2).Greyed);
+}
+
+void TrendsPageTest::defaultTimesPassTheCheckWithTheDefaultIntergreen() {
+    // A vehicle and a pedestrian direction added in the window, conflicting,
+    // each in a phase of its own: the catalogue's times alone make a program
+    // without errors whose intergreen times meet the catalogue's minimum.
+    TTrendsFixture f;
+    QVERIFY(f.Add(U("Транспортное")));
+    QVERIFY(f.Add(U("Пешеходное")));
+    TProject& p = f.P();
+    p.SetConflict(p.TrendAt(0), p.TrendAt(1), true);
+    p.CopyPhase(p.PhaseAt(0));
+    p.SetPhaseTrend(p.PhaseAt(0), p.TrendAt(0), true);
+    p.SetPhaseTrend(p.PhaseAt(1), p.TrendAt(1), true);
+    p.AddCycle();
+    p.SetDayItemCycle(p.DayPlanList()[0]->ItemAt(0), p.CycleAt(0));
+    const TCheckThresholds& limits = f.Ctx.Config().Check;
+    QCOMPARE(limits.IntergreenMin, 3);
+    const std::vector<TFinding> findings = CheckProject(p, limits);
+    QStringList listed;
+    for (const TFinding& x : findings)
+        listed << QString::fromStdString(x.Text);
+    QVERIFY2(!HasErrors(findings), qPrintable(listed.join('\n')));
+    // Vehicle: green ends with the yellow's 3 s; pedestrian: green blinking
+    // ends 3 s (its red) before the end.
+    QVERIFY2(listed.contains(U("промежуточное время 1Т → 2П: 3 с (фаза 1 → фаза 2)")),
+             qPrintable(listed.join('\n')));
+    QVERIFY2(listed.contains(U("промежуточное время 2П → 1Т: 3 с (фаза 2 → фаза 1)")),
+             qPrintable(listed.join('\n')));
+    for (const QString& line : listed)
+        QVERIFY2(!line.contains(U("меньше")), qPrintable(line));
+}
+
 #include "TrendsPageTest.moc"

@@ -123,6 +123,26 @@ TEST(LoadConfiguration, DefaultsForMalformedNumbers) {
     EXPECT_EQ(m->ModelOutputAt(1)->Flags, 2);
 }
 
+TEST(LoadConfiguration, DefaultTimesByKindAndTheirErrors) {
+    const std::string model = "[Model#0]\nID=1\nCaption=М\nRedOrder=1\n";
+    auto c = CatalogueFromText(model + "[Defaults]\nKind0=6, 3,0,2,0\nKind9=255,0,3,0,0\n");
+    EXPECT_EQ(c->TrendDefaults[0], (TStartTimes{6, 3, 0, 2, 0}));
+    EXPECT_EQ(c->TrendDefaults[9], (TStartTimes{255, 0, 3, 0, 0}));
+    EXPECT_EQ(c->TrendDefaults[1], TStartTimes{}); // not given: the model's zeros
+    for (const char* bad : {"6,3,0,2", "6,3,0,2,0,1", "6,3,x,2,0", "6,3,256,2,0", "6,,0,2,0",
+                            "-1,3,0,2,0", "", "1000,0,0,0,0"}) {
+        try {
+            CatalogueFromText(model + "[Defaults]\nKind0=" + bad + "\n");
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const EUserError& e) {
+            EXPECT_EQ(std::string(e.what()),
+                      "Файл NVT-3.cfg имеет неправильный формат\r\nили поврежден\r\n"
+                      "(раздел Defaults, Kind0=" +
+                          std::string(bad) + ": нужны пять чисел от 0 до 255)");
+        }
+    }
+}
+
 TEST(LoadConfiguration, NoUsableSectionGivesFormatMessage) {
     for (const char* text : {"", "[General]\nMultiCascade=1\n", "[Model#0]\nID=1\nRedOrder=1\n"}) {
         try {
