@@ -1,0 +1,334 @@
+#include "mainwindow/DiagramCanvas.h"
+
+#include "diagram/TimingDiagram.h"
+#include "mainwindow/DiagramView.h"
+#include "mainwindow/MainPage.h"
+#include "model/Cycles.h"
+#include "model/Project.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QToolTip>
+
+#include <cmath>
+
+namespace tralcon {
+
+namespace {
+
+QString Q(const std::string& s) {
+    return QString::fromStdString(s);
+}
+
+// How far from a phase end, in pixels, the mouse still takes it.
+constexpr int kGrip = 4;
+const QColor kFocus(0, 90, 200);
+const QColor kCursor(40, 40, 40);
+
+QString AspectName(TAspectColor a) {
+    switch (a) {
+    case TAspectColor::Green:
+        return QStringLiteral("зеленый");
+    case TAspectColor::GreenBlink:
+        return QStringLiteral("зеленый мигающий");
+    case TAspectColor::Yellow:
+        return QStringLiteral("желтый");
+    case TAspectColor::RedYellow:
+        return QStringLiteral("красный с желтым");
+    case TAspectColor::YellowFlash:
+        return QStringLiteral("желтый мигающий");
+    case TAspectColor::Dark:
+        return QStringLiteral("выключен");
+    default:
+        return QStringLiteral("красный");
+    }
+}
+
+} // namespace
+
+TDiagramCanvas::TDiagramCanvas(TDiagramView* view, std::function<const TProject*()> project,
+                               TPageContext* context)
+    : QWidget(view), FView(view), FProject(std::move(project)), FContext(context) {
+    setObjectName(QStringLiteral("DiagramCanvas"));
+    setMouseTracking(true);
+    setFocusPolicy(context != nullptr ? Qt::StrongFocus : Qt::NoFocus);
+}
+
+std::optional<TTimingDiagram> TDiagramCanvas::Diagram() const {
+    const TProject* p = Project();
+    const int cycle = FView->CycleIndex();
+    if (p == nullptr || cycle < 0)
+        return std::nullopt;
+    return std::optional<TTimingDiagram>(std::in_place, *p, cycle, FView->Layout());
+}
+
+std::vector<TDiagramCanvas::TBoundary> TDiagramCanvas::Boundaries() const {
+    std::vector<TBoundary> out;
+    const TProject* p = Project();
+    const int cycle = FView->CycleIndex();
+    if (p == nullptr || cycle < 0)
+        return out;
+    const TTimeline t = BuildTimeline(*p, cycle);
+    for (const auto* section : {&t.Working, &t.Calls})
+        for (const TTimelineStep& step : *section)
+            if (step.Phase)
+                out.push_back({p->RowPhase(step.Row, true), step.Call, step.Row,
+                               step.Start + step.Duration, step.Caption});
+    return out;
+}
+
+const TPhase* TDiagramCanvas::FocusedPhase() const {
+    const std::vector<TBoundary> all = Boundaries();
+    return FFocus >= 0 && FFocus < static_cast<int>(all.size())
+               ? all[static_cast<std::size_t>(FFocus)].Phase
+               : nullptr;
+}
+
+void TDiagramCanvas::FocusBoundary(int i) {
+    if (FFocus != i)
+        FKeys.reset();
+    FFocus = i;
+    update();
+}
+
+void TDiagramCanvas::EndRuns() {
+    FDrag.reset();
+    FKeys.reset();
+    FCursor.reset();
+    update();
+}
+
+std::optional<TDiagramCanvas::TBoundary> TDiagramCanvas::BoundaryNear(const TTimingDiagram& d,
+                                                                      QPoint pos) const {
+    if (pos.y() < d.Layout().Margin + d.Layout().TitleHeight || pos.y() > d.BarsBottom())
+        return std::nullopt;
+    std::optional<TBoundary> best;
+    int distance = kGrip + 1;
+    for (const TBoundary& b : Boundaries()) {
+        const int x = d.PointAt(0, b.End, b.Call).x();
+        if (std::abs(pos.x() - x) < distance) {
+            distance = std::abs(pos.x() - x);
+            best = b;
+        }
+    }
+    return best;
+}
+
+void TDiagramCanvas::SetCursorAt(const TTimingDiagram& d, QPoint pos) {
+    const TTimeline& t = d.Timeline();
+    FCursor.reset();
+    for (bool call : {false, true}) {
+        const int length = call ? t.CallLength() : t.WorkingLength();
+        const double s = d.SecondAt(pos.x(), call);
+        if (length > 0 && s >= 0 && s < length)
+            FCursor = TCursor{call, static_cast<int>(std::floor(s))};
+    }
+}
+
+TDiagramCanvas::TRun TDiagramCanvas::StartRun(const TBoundary& b) {
+    TRun run;
+    run.Phase = b.Phase;
+    run.From = Project()->PhaseCycleTime(b.Phase, FView->CycleIndex());
+    run.End = b.End;
+    run.Key = DiagramMergeKey(++FRuns);
+    run.Caption = b.Caption;
+    return run;
+}
+
+bool TDiagramCanvas::ApplyDuration(const TRun& run, int duration) {
+    if (FContext == nullptr || !FContext->HasProject())
+        return false;
+    TProject& p = FContext->Project();
+    const int cycle = FView->CycleIndex();
+    auto* phase = const_cast<TPhase*>(run.Phase);
+    if (cycle < 0 || (!p.PhaseList().Contains(phase) && !p.CallPhaseList().Contains(phase)))
+        return false;
+    // Whole seconds, never below the phase's minimum; a byte holds the rest.
+    duration = std::clamp(duration, static_cast<int>(phase->MinTime()), 255);
+    if (duration == p.PhaseCycleTime(phase, cycle))
+        return false;
+    const QString name = QStringLiteral("%1: %2 → %3 с в цикле «%4»")
+                             .arg(Q(run.Caption))
+                             .arg(run.From)
+                             .arg(duration)
+                             .arg(Q(p.CycleAt(cycle)->Name()));
+    TEdit edit(*FContext, name, run.Key);
+    p.SetPhaseCycleTime(phase, cycle, static_cast<std::uint8_t>(duration));
+    return true;
+}
+
+void TDiagramCanvas::paintEvent(QPaintEvent*) {
+    const std::optional<TTimingDiagram> d = Diagram();
+    if (!d)
+        return;
+    if (size() != d->Size())
+        setFixedSize(d->Size());
+    QPainter painter(this);
+    d->Paint(painter);
+    PaintOverlay(painter, *d);
+}
+
+void TDiagramCanvas::PaintOverlay(QPainter& p, const TTimingDiagram& d) const {
+    const int top = d.Layout().Margin + d.Layout().TitleHeight;
+    const TPhase* focus = FocusedPhase();
+    for (const TBoundary& b : Boundaries()) {
+        if (b.Phase != focus && !(FDrag && FDrag->Phase == b.Phase))
+            continue;
+        const int x = d.PointAt(0, b.End, b.Call).x();
+        p.setPen(QPen(kFocus, hasFocus() || FDrag ? 3 : 1, Qt::DashLine));
+        p.drawLine(x, top, x, d.BarsBottom());
+    }
+    if (!FCursor)
+        return;
+    const int x = d.PointAt(0, FCursor->Second + 0.5, FCursor->Call).x();
+    p.setPen(QPen(kCursor, 1, Qt::DashDotLine));
+    p.drawLine(x, top, x, d.BarsBottom() + 4);
+    const QStringList lines = CursorLines();
+    if (lines.isEmpty())
+        return;
+    // The time and step on the title line, each state beside its bar.
+    QFont small = p.font();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
+    p.setFont(small);
+    const QFontMetrics fm(small);
+    auto label = [&](int y, int h, const QString& text) {
+        QRect r(x + 4, y, fm.horizontalAdvance(text) + 6, h);
+        if (r.right() > width())
+            r.moveRight(x - 4);
+        p.fillRect(r, QColor(255, 255, 225, 230));
+        p.setPen(Qt::black);
+        p.drawText(r, Qt::AlignCenter, text);
+    };
+    label(d.Layout().Margin, d.Layout().TitleHeight, lines.front());
+    for (int row = 0; row + 1 < lines.size(); ++row)
+        label(d.RowTop(row) + 2, d.Layout().RowHeight - 4, lines[row + 1]);
+}
+
+QStringList TDiagramCanvas::CursorLines() const {
+    QStringList out;
+    const TProject* p = Project();
+    const int cycle = FView->CycleIndex();
+    if (!FCursor || p == nullptr || cycle < 0)
+        return out;
+    const TTimeline t = BuildTimeline(*p, cycle);
+    const auto& steps = FCursor->Call ? t.Calls : t.Working;
+    for (const TTimelineStep& step : steps) {
+        if (FCursor->Second < step.Start || FCursor->Second >= step.Start + step.Duration)
+            continue;
+        out << QStringLiteral("%1 с: %2")
+                   .arg(FCursor->Second)
+                   .arg(step.Phase ? Q(step.Caption)
+                                   : QStringLiteral("шаг %1").arg(Q(step.StepText)));
+        for (std::size_t row = 0; row < step.Signals.size(); ++row)
+            out << QStringLiteral("%1: %2").arg(Q(p->TrendName(static_cast<int>(row))),
+                                                AspectName(AspectOf(step.Signals[row])));
+        break;
+    }
+    return out;
+}
+
+void TDiagramCanvas::mousePressEvent(QMouseEvent* e) {
+    const std::optional<TTimingDiagram> d = Diagram();
+    if (!d || e->button() != Qt::LeftButton || FContext == nullptr)
+        return QWidget::mousePressEvent(e);
+    SetCursorAt(*d, e->position().toPoint());
+    FKeys.reset();
+    if (const std::optional<TBoundary> b = BoundaryNear(*d, e->position().toPoint())) {
+        const std::vector<TBoundary> all = Boundaries();
+        for (std::size_t i = 0; i < all.size(); ++i)
+            if (all[i].Phase == b->Phase)
+                FFocus = static_cast<int>(i);
+        FDrag = StartRun(*b);
+        setFocus(Qt::MouseFocusReason);
+    }
+    update();
+}
+
+void TDiagramCanvas::mouseMoveEvent(QMouseEvent* e) {
+    const std::optional<TTimingDiagram> d = Diagram();
+    if (!d)
+        return;
+    const QPoint pos = e->position().toPoint();
+    if (FDrag) {
+        const bool call = Project()->CallPhaseList().Contains(FDrag->Phase);
+        const int second = static_cast<int>(std::lround(d->SecondAt(pos.x(), call)));
+        if (ApplyDuration(*FDrag, FDrag->From + second - FDrag->End)) {
+            // The cursor stays on the phase's last second as its end moves.
+            for (const TBoundary& b : Boundaries())
+                if (b.Phase == FDrag->Phase)
+                    FCursor = TCursor{b.Call, std::max(0, b.End - 1)};
+        } else {
+            SetCursorAt(*d, pos);
+        }
+        FView->CursorMoved();
+    } else {
+        SetCursorAt(*d, pos);
+        setCursor(BoundaryNear(*d, pos) && FContext != nullptr ? Qt::SizeHorCursor
+                                                               : Qt::ArrowCursor);
+        FView->CursorMoved();
+    }
+    update();
+}
+
+void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* e) {
+    if (e->button() == Qt::LeftButton && FDrag) {
+        FDrag.reset();
+        update();
+    }
+}
+
+void TDiagramCanvas::leaveEvent(QEvent*) {
+    if (!FDrag) {
+        FCursor.reset();
+        FView->CursorMoved();
+        update();
+    }
+}
+
+void TDiagramCanvas::keyPressEvent(QKeyEvent* e) {
+    const int step = e->key() == Qt::Key_Right ? 1 : e->key() == Qt::Key_Left ? -1 : 0;
+    const TPhase* focus = FocusedPhase();
+    if (step == 0 || focus == nullptr || FContext == nullptr || FDrag)
+        return QWidget::keyPressEvent(e);
+    for (const TBoundary& b : Boundaries()) {
+        if (b.Phase != focus)
+            continue;
+        if (!FKeys || FKeys->Phase != focus)
+            FKeys = StartRun(b);
+        const int now = Project()->PhaseCycleTime(b.Phase, FView->CycleIndex());
+        ApplyDuration(*FKeys, now + step);
+        FCursor.reset();
+        for (const TBoundary& moved : Boundaries())
+            if (moved.Phase == focus)
+                FCursor = TCursor{moved.Call, std::max(0, moved.End - 1)};
+        FView->CursorMoved();
+        update();
+        return;
+    }
+}
+
+void TDiagramCanvas::focusOutEvent(QFocusEvent* e) {
+    // A run of keys ends when the diagram loses the keyboard.
+    FKeys.reset();
+    update();
+    QWidget::focusOutEvent(e);
+}
+
+// Tab goes from one phase end to the next, then on out of the diagram.
+bool TDiagramCanvas::focusNextPrevChild(bool next) {
+    const std::vector<TBoundary> all = Boundaries();
+    const int count = static_cast<int>(all.size());
+    if (FContext != nullptr && count > 0) {
+        const int i = FFocus >= count ? -1 : FFocus;
+        const int to = i < 0 ? (next ? 0 : count - 1) : i + (next ? 1 : -1);
+        if (to >= 0 && to < count) {
+            FocusBoundary(to);
+            return true;
+        }
+        FocusBoundary(-1);
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+} // namespace tralcon
