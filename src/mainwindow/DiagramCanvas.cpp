@@ -25,6 +25,7 @@ QString Q(const std::string& s) {
 constexpr int kGrip = 4;
 const QColor kFocus(0, 90, 200);
 const QColor kCursor(40, 40, 40);
+const QColor kMark(200, 0, 200);
 
 QString AspectName(TAspectColor a) {
     switch (a) {
@@ -158,6 +159,42 @@ bool TDiagramCanvas::ApplyDuration(const TRun& run, int duration) {
     return true;
 }
 
+std::vector<TDiagramCanvas::TMark> TDiagramCanvas::Marks() const {
+    std::vector<TMark> out;
+    const TProject* p = Project();
+    const int cycle = FView->CycleIndex();
+    if (p == nullptr || cycle < 0)
+        return out;
+    const TTimeline t = BuildTimeline(*p, cycle);
+    for (const TFinding& f : FView->Findings()) {
+        if (f.Row < 0 || f.Row >= p->TrendCount())
+            continue;
+        TMark m{f.Row, false, 0, t.WorkingLength(), Q(f.Text)};
+        const TPhase* phase = f.Phase >= 0 ? p->PhaseAt(f.Phase) : nullptr;
+        bool found = phase == nullptr;
+        for (const auto* section : {&t.Working, &t.Calls}) {
+            const int length = section == &t.Working ? t.WorkingLength() : t.CallLength();
+            for (std::size_t i = 0; i < section->size() && !found; ++i) {
+                const TTimelineStep& step = (*section)[i];
+                if (!step.Phase || p->RowPhase(step.Row, true) != phase)
+                    continue;
+                // To the next phase's start: the transition goes with it.
+                int to = length;
+                for (std::size_t k = i + 1; k < section->size(); ++k)
+                    if ((*section)[k].Phase) {
+                        to = (*section)[k].Start;
+                        break;
+                    }
+                m = TMark{f.Row, step.Call, step.Start, to, Q(f.Text)};
+                found = true;
+            }
+        }
+        if (found)
+            out.push_back(std::move(m));
+    }
+    return out;
+}
+
 void TDiagramCanvas::paintEvent(QPaintEvent*) {
     const std::optional<TTimingDiagram> d = Diagram();
     if (!d)
@@ -171,6 +208,15 @@ void TDiagramCanvas::paintEvent(QPaintEvent*) {
 
 void TDiagramCanvas::PaintOverlay(QPainter& p, const TTimingDiagram& d) const {
     const int top = d.Layout().Margin + d.Layout().TitleHeight;
+    // What the check finds, framed on the bars it is about.
+    for (const TMark& m : Marks()) {
+        const QPoint a = d.PointAt(m.Row, m.From, m.Call), b = d.PointAt(m.Row, m.To, m.Call);
+        const QRect r(a.x(), d.RowTop(m.Row) + 1, b.x() - a.x(), d.Layout().RowHeight - 2);
+        p.setPen(QPen(kMark, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(r.adjusted(1, 1, -1, -1));
+        p.fillRect(QRect(r.left() + 2, r.top() + 2, 5, r.height() - 4), kMark);
+    }
     const TPhase* focus = FocusedPhase();
     for (const TBoundary& b : Boundaries()) {
         if (b.Phase != focus && !(FDrag && FDrag->Phase == b.Phase))
@@ -201,7 +247,9 @@ void TDiagramCanvas::PaintOverlay(QPainter& p, const TTimingDiagram& d) const {
         p.drawText(r, Qt::AlignCenter, text);
     };
     label(d.Layout().Margin, d.Layout().TitleHeight, lines.front());
-    for (int row = 0; row + 1 < lines.size(); ++row)
+    // The check's words, after the states, go to the tooltip only.
+    const int rows = std::min<int>(static_cast<int>(lines.size()) - 1, Project()->TrendCount());
+    for (int row = 0; row < rows; ++row)
         label(d.RowTop(row) + 2, d.Layout().RowHeight - 4, lines[row + 1]);
 }
 
@@ -223,6 +271,11 @@ QStringList TDiagramCanvas::CursorLines() const {
         for (std::size_t row = 0; row < step.Signals.size(); ++row)
             out << QStringLiteral("%1: %2").arg(Q(p->TrendName(static_cast<int>(row))),
                                                 AspectName(AspectOf(step.Signals[row])));
+        // The check's words for what is marked at that second.
+        for (const TMark& m : Marks())
+            if (m.Call == FCursor->Call && FCursor->Second >= m.From && FCursor->Second < m.To &&
+                !out.contains(m.Text))
+                out << m.Text;
         break;
     }
     return out;

@@ -52,6 +52,16 @@ class TDiagramCanvas : public QWidget {
     // signal's state), for the tooltip and the tests.
     QStringList CursorLines() const;
     bool Dragging() const { return FDrag.has_value(); }
+    // Where a finding of the check stands on the diagram: its signal row and
+    // the seconds of its phase with the transition after it (the whole row
+    // for a finding of no phase).
+    struct TMark {
+        int Row = -1;
+        bool Call = false;
+        int From = 0, To = 0;
+        QString Text;
+    };
+    std::vector<TMark> Marks() const;
 
   protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,7 +1,9 @@
 #include "mainwindow/DiagramView.h"
 
 #include "mainwindow/DiagramCanvas.h"
+#include "mainwindow/MainPage.h"
 #include "mainwindow/MainServices.h"
+#include "model/NVTTypes.h"
 #include "model/Project.h"
 
 #include <QHBoxLayout>
@@ -29,7 +31,7 @@ const TFileDialogSpec& DiagramDialog() {
 
 TDiagramView::TDiagramView(QWidget* parent, std::function<const TProject*()> project,
                            TMainDialogs& dialogs, TPageContext* context)
-    : QDialog(parent), FProject(std::move(project)), FDialogs(dialogs) {
+    : QDialog(parent), FProject(std::move(project)), FDialogs(dialogs), FContext(context) {
     setObjectName(QStringLiteral("DiagramView"));
     resize(900, 360);
     Canvas = new TDiagramCanvas(this, FProject, context);
@@ -87,6 +89,11 @@ void TDiagramView::Relayout() {
     const TProject* p = FProject();
     if (p == nullptr || CycleIndex() < 0)
         return;
+    FFindings.clear();
+    if (FContext != nullptr)
+        for (TFinding& f : CheckProject(*p, FContext->Config().Check))
+            if (f.Level != TFindingLevel::Info)
+                FFindings.push_back(std::move(f));
     Canvas->setFixedSize(TTimingDiagram(*p, CycleIndex(), Layout()).Size());
     Canvas->update();
 }

@@ -4,6 +4,7 @@
 // whenever it changes, and saved as PNG or SVG.
 
 #include "diagram/TimingDiagram.h"
+#include "flash/SignalCheck.h"
 #include "mainwindow/DiagramCanvas.h"
 
 #include <QDialog>
@@ -40,6 +41,9 @@ class TDiagramView : public QDialog {
     TDiagramLayout Layout() const;
     // The canvas's cursor moved: its lines go into the tooltip.
     void CursorMoved();
+    // What the signal program check says of the project as it is now (its
+    // errors and warnings), marked on the bars.
+    const std::vector<TFinding>& Findings() const { return FFindings; }
     // Saves the diagram; false (after the message) when it could not be.
     bool SaveAs(const QString& path);
 
@@ -57,6 +61,8 @@ class TDiagramView : public QDialog {
     double FScale = 8;
     QScrollArea* FScroll = nullptr;
     QString FLastFile;
+    TPageContext* FContext;
+    std::vector<TFinding> FFindings;
 };
 
 } // namespace tralcon

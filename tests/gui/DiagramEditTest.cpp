@@ -102,6 +102,7 @@ class DiagramEditTest : public QObject {
     void aPhaseEndDraggedChangesThatDurationOnly();
     void aRunOfArrowKeysIsOneStep();
     void theCursorSaysWhatEachSignalShows();
+    void theCheckMarksTheBarsItIsAbout();
 };
 
 void DiagramEditTest::aPhaseEndDraggedChangesThatDurationOnly_data() {
@@ -231,6 +232,42 @@ void DiagramEditTest::theCursorSaysWhatEachSignalShows() {
     // Past the cycle's end there is no cursor.
     Hover(f.Canvas(), f.Diagram().PointAt(0, 47.5));
     QVERIFY(f.Canvas()->CursorLines().isEmpty());
+}
+
+void DiagramEditTest::theCheckMarksTheBarsItIsAbout() {
+    struct TCase {
+        const char* Name;
+        std::function<void(TProject&)> Seed;
+        int Row;    // the signal row marked
+        int Second; // a second inside the mark
+        QString Text;
+    };
+    const TCase cases[] = {
+        {"conflicting greens",
+         [](TProject& p) { p.SetPhaseTrend(p.PhaseAt(0), p.TrendAt(1), true); }, 0, 5,
+         QStringLiteral("фаза 1: конфликтующие направления 1Т (зеленый) и 2Т (зеленый) разрешены "
+                        "одновременно")},
+        {"a short intergreen",
+         [](TProject& p) {
+             p.TrendAt(1)->SetTime(8, 2);
+             p.TrendAt(1)->SetTime(7, 4);
+         },
+         0, 16, QStringLiteral("промежуточное время 1Т → 2Т: 1 с (фаза 1 → фаза 2), меньше 3 с")},
+    };
+    for (const TCase& c : cases) {
+        TDiagramFixture f;
+        QVERIFY(f.Canvas()->Marks().empty()); // a sound program
+        c.Seed(f.P());
+        f.View->ProjectChanged();
+        bool marked = false;
+        for (const auto& m : f.Canvas()->Marks())
+            marked |= m.Row == c.Row && m.Text == c.Text && m.From <= c.Second && c.Second < m.To;
+        QVERIFY2(marked, c.Name);
+        Hover(f.Canvas(), f.Diagram().PointAt(c.Row, c.Second + 0.5));
+        QVERIFY2(f.Canvas()->toolTip().contains(c.Text), qPrintable(f.Canvas()->toolTip()));
+        if (std::string(c.Name) == "conflicting greens")
+            Shot(f.View, "diagram-marks");
+    }
 }
 
 int main(int argc, char** argv) {
