@@ -11,6 +11,7 @@
 #include <QPainter>
 #include <QToolTip>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tralcon {
@@ -84,6 +85,32 @@ const TPhase* TDiagramCanvas::FocusedPhase() const {
     return FFocus >= 0 && FFocus < static_cast<int>(all.size())
                ? all[static_cast<std::size_t>(FFocus)].Phase
                : nullptr;
+}
+
+std::vector<TDiagramCanvas::TStateEdge> TDiagramCanvas::StateEdges() const {
+    static const int kStates[] = {2, 3, 7, 8, 4};
+    std::vector<TStateEdge> out;
+    const TProject* p = Project();
+    const int cycle = FView->CycleIndex();
+    if (p == nullptr || cycle < 0)
+        return out;
+    const TTimeline t = BuildTimeline(*p, cycle);
+    for (const auto* section : {&t.Working, &t.Calls})
+        for (std::size_t i = 0; i < section->size(); ++i) {
+            const TTimelineStep& step = (*section)[i];
+            if (step.Phase)
+                continue;
+            for (std::size_t r = 0; r < step.Signals.size(); ++r) {
+                const int state = static_cast<int>(step.Signals[r]);
+                // Where the state first shows in its run of steps.
+                const bool first = i == 0 || (*section)[i - 1].Phase ||
+                                   (*section)[i - 1].Signals[r] != step.Signals[r];
+                if (first &&
+                    std::find(std::begin(kStates), std::end(kStates), state) != std::end(kStates))
+                    out.push_back({static_cast<int>(r), state, step.Call, step.Start});
+            }
+        }
+    return out;
 }
 
 void TDiagramCanvas::FocusBoundary(int i) {
@@ -195,6 +222,25 @@ std::vector<TDiagramCanvas::TMark> TDiagramCanvas::Marks() const {
     return out;
 }
 
+bool TDiagramCanvas::ApplyTime(const TRun& run, int time) {
+    if (FContext == nullptr || !FContext->HasProject())
+        return false;
+    TProject& p = FContext->Project();
+    TTrend* signal = run.Row < p.TrendCount() ? p.TrendAt(run.Row) : nullptr;
+    if (signal == nullptr || !signal->UsesState(run.State))
+        return false;
+    time = std::clamp(time, 0, 255);
+    if (time == signal->GetTime(run.State))
+        return false;
+    const QString name = QStringLiteral("%1: %2 %3 → %4 с")
+                             .arg(Q(p.TrendName(run.Row)), Q(SignalNames[run.State]).toLower())
+                             .arg(run.From)
+                             .arg(time);
+    TEdit edit(*FContext, name, run.Key);
+    signal->SetTime(run.State, static_cast<std::uint8_t>(time));
+    return true;
+}
+
 void TDiagramCanvas::paintEvent(QPaintEvent*) {
     const std::optional<TTimingDiagram> d = Diagram();
     if (!d)
@@ -285,15 +331,32 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* e) {
     const std::optional<TTimingDiagram> d = Diagram();
     if (!d || e->button() != Qt::LeftButton || FContext == nullptr)
         return QWidget::mousePressEvent(e);
-    SetCursorAt(*d, e->position().toPoint());
+    const QPoint pos = e->position().toPoint();
+    SetCursorAt(*d, pos);
     FKeys.reset();
-    if (const std::optional<TBoundary> b = BoundaryNear(*d, e->position().toPoint())) {
+    if (const std::optional<TBoundary> b = BoundaryNear(*d, pos)) {
         const std::vector<TBoundary> all = Boundaries();
         for (std::size_t i = 0; i < all.size(); ++i)
             if (all[i].Phase == b->Phase)
                 FFocus = static_cast<int>(i);
         FDrag = StartRun(*b);
         setFocus(Qt::MouseFocusReason);
+    } else if (pos.y() >= d->BarsTop() && pos.y() < d->BarsBottom()) {
+        const int row = (pos.y() - d->BarsTop()) / d->Layout().RowHeight;
+        for (const TStateEdge& edge : StateEdges()) {
+            if (edge.Row != row ||
+                std::abs(d->PointAt(row, edge.Start, edge.Call).x() - pos.x()) > kGrip)
+                continue;
+            TRun run;
+            run.Row = edge.Row;
+            run.State = edge.State;
+            run.From = Project()->TrendAt(edge.Row)->GetTime(edge.State);
+            run.End = edge.Start;
+            run.Key = DiagramMergeKey(++FRuns);
+            run.Call = edge.Call;
+            FDrag = run;
+            break;
+        }
     }
     update();
 }
@@ -303,7 +366,14 @@ void TDiagramCanvas::mouseMoveEvent(QMouseEvent* e) {
     if (!d)
         return;
     const QPoint pos = e->position().toPoint();
-    if (FDrag) {
+    if (FDrag && FDrag->State >= 0) {
+        // Its start earlier makes the state longer: the time counts back
+        // from the transition's end.
+        const int second = static_cast<int>(std::lround(d->SecondAt(pos.x(), FDrag->Call)));
+        ApplyTime(*FDrag, FDrag->From + FDrag->End - second);
+        SetCursorAt(*d, pos);
+        FView->CursorMoved();
+    } else if (FDrag) {
         const bool call = Project()->CallPhaseList().Contains(FDrag->Phase);
         const int second = static_cast<int>(std::lround(d->SecondAt(pos.x(), call)));
         if (ApplyDuration(*FDrag, FDrag->From + second - FDrag->End)) {

@@ -36,6 +36,16 @@ class TDiagramCanvas : public QWidget {
     };
     // The phase ends of the diagram as the project has it now.
     std::vector<TBoundary> Boundaries() const;
+    // The start of a signal's closing or opening state in a transition
+    // (green blinking, yellow, red with yellow, leading green or red): the
+    // signal row, the state and the second of its section where it begins.
+    struct TStateEdge {
+        int Row = -1;
+        int State = -1;
+        bool Call = false;
+        int Start = 0;
+    };
+    std::vector<TStateEdge> StateEdges() const;
     // The focused phase end, by its place among Boundaries(): it stays when
     // undo puts in a project of its own.
     const TPhase* FocusedPhase() const;
@@ -76,6 +86,8 @@ class TDiagramCanvas : public QWidget {
   private:
     struct TRun {
         const TPhase* Phase = nullptr;
+        int Row = -1, State = -1; // a state's start dragged, not a phase end
+        bool Call = false;
         int From = 0; // the duration when the run began
         int End = 0;  // the second where the phase ended then
         int Key = 0;  // the undo merge key of the run
@@ -89,6 +101,9 @@ class TDiagramCanvas : public QWidget {
     // Sets the run's phase to `duration` seconds in the cycle on show (one
     // undo step for the run); false when it was refused or changed nothing.
     bool ApplyDuration(const TRun& run, int duration);
+    // Sets the signal time of the run's state (the chain rule moves its
+    // neighbours); false when it changed nothing.
+    bool ApplyTime(const TRun& run, int time);
     void PaintOverlay(QPainter& p, const TTimingDiagram& d) const;
 
     TDiagramView* FView;

@@ -103,6 +103,7 @@ class DiagramEditTest : public QObject {
     void aRunOfArrowKeysIsOneStep();
     void theCursorSaysWhatEachSignalShows();
     void theCheckMarksTheBarsItIsAbout();
+    void aStateStartDraggedSetsTheSignalTime();
 };
 
 void DiagramEditTest::aPhaseEndDraggedChangesThatDurationOnly_data() {
@@ -268,6 +269,33 @@ void DiagramEditTest::theCheckMarksTheBarsItIsAbout() {
         if (std::string(c.Name) == "conflicting greens")
             Shot(f.View, "diagram-marks");
     }
+}
+
+void DiagramEditTest::aStateStartDraggedSetsTheSignalTime() {
+    TDiagramFixture f;
+    TMainForm& w = *f.Form;
+    const TSnapshot before = w.TakeSnapshot();
+    // As typed on the directions page: the signal's time through SetTime.
+    auto typed = [&](int row, int state, int value) {
+        TLoadedProject p = LoadProjectFromBytes(before.data(), before.size(), w.Config(), "typed");
+        p.Project->TrendAt(row)->SetTime(state, static_cast<std::uint8_t>(value));
+        return SaveProjectToBytes(*p.Project, *p.Scheme);
+    };
+    // 1Т's yellow begins at 18 s (3 s before the transition ends at 21 s):
+    // a second earlier is a 4 s yellow, and the transition grows with it
+    // only when the chain says so.
+    f.Drag(f.Diagram().PointAt(0, 18), f.Diagram().PointAt(0, 17));
+    QVERIFY(w.TakeSnapshot() == typed(0, 3, 4));
+    QCOMPARE(w.UndoStack()->undoText(), QStringLiteral("1Т: желтый 3 → 4 с"));
+    w.actUndo->trigger();
+    QVERIFY(w.TakeSnapshot() == before);
+    // 2Т's red with yellow from 19 s dragged to 16 s: 5 s, one step.
+    QTest::mousePress(f.Canvas(), Qt::LeftButton, {}, f.Diagram().PointAt(1, 19));
+    for (int s : {18, 17, 16})
+        QTest::mouseMove(f.Canvas(), f.Diagram().PointAt(1, s));
+    QTest::mouseRelease(f.Canvas(), Qt::LeftButton, {}, f.Diagram().PointAt(1, 16));
+    QVERIFY(w.TakeSnapshot() == typed(1, 7, 5));
+    QCOMPARE(w.UndoStack()->undoText(), QStringLiteral("2Т: красный с желтым 2 → 5 с"));
 }
 
 int main(int argc, char** argv) {
