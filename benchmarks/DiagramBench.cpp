@@ -24,11 +24,16 @@ struct TBenchProject {
     TBenchProject() {
         bench::BuildLargeProject(P);
         P.AddCycle();
-        // Phases of the working sequence stretched to a 120 s cycle.
-        for (int i = 0; i < P.PhaseList().Count(); ++i)
-            P.SetPhaseCycleTime(P.PhaseAt(i), 0, 8);
-        const int rest = 120 - BuildTimeline(P, 0).WorkingLength();
-        P.SetPhaseCycleTime(P.PhaseAt(0), 0, static_cast<std::uint8_t>(8 + std::max(0, rest)));
+        // The working sequence's phases share what the transitions leave of
+        // a 120 s cycle.
+        const int phases = P.PhaseList().Count();
+        for (int i = 0; i < phases; ++i)
+            P.SetPhaseCycleTime(P.PhaseAt(i), 0, 1);
+        const int rest = std::max(0, 120 - BuildTimeline(P, 0).WorkingLength());
+        for (int i = 0; i < phases; ++i)
+            P.SetPhaseCycleTime(
+                P.PhaseAt(i), 0,
+                static_cast<std::uint8_t>(1 + rest / phases + (i == 0 ? rest % phases : 0)));
     }
 };
 
