@@ -279,7 +279,7 @@ void TDiagramCanvas::PaintOverlay(QPainter& p, const TTimingDiagram& d) const {
     const QStringList lines = CursorLines();
     if (lines.isEmpty())
         return;
-    // The time and step on the title line, each state beside its bar.
+    // Each state beside its bar.
     QFont small = p.font();
     small.setPointSizeF(std::max(6.0, small.pointSizeF() - 1));
     p.setFont(small);
@@ -292,7 +292,8 @@ void TDiagramCanvas::PaintOverlay(QPainter& p, const TTimingDiagram& d) const {
         p.setPen(Qt::black);
         p.drawText(r, Qt::AlignCenter, text);
     };
-    label(d.Layout().Margin, d.Layout().TitleHeight, lines.front());
+    // The time and step on the axis: the title keeps the cycle's total on show.
+    label(d.BarsBottom() + 8, d.Layout().AxisHeight - 8, lines.front());
     // The check's words, after the states, go to the tooltip only.
     const int rows = std::min<int>(static_cast<int>(lines.size()) - 1, Project()->TrendCount());
     for (int row = 0; row < rows; ++row)
