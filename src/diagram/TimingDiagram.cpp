@@ -59,7 +59,16 @@ int TTimingDiagram::SectionX(bool call) const {
 }
 
 int TTimingDiagram::RowTop(int row) const {
-    return FLayout.Margin + FLayout.TitleHeight + FLayout.HeaderHeight + row * FLayout.RowHeight;
+    return FLayout.Margin + FLayout.TitleHeight + FLayout.HeaderHeight +
+           (FLayout.Cumulative ? FLayout.CumulativeHeight : 0) + row * FLayout.RowHeight;
+}
+
+double TTimingDiagram::SecondAt(int x, bool call) const {
+    return (x - SectionX(call)) / FLayout.PixelsPerSecond;
+}
+
+int TTimingDiagram::BarsBottom() const {
+    return RowTop(FProject.TrendCount());
 }
 
 QSize TTimingDiagram::Size() const {
@@ -155,6 +164,26 @@ void TTimingDiagram::PaintSection(QPainter& p, const std::vector<TTimelineStep>&
     }
     p.setPen(QPen(kGrid, 1));
     p.drawLine(x(length), captionTop + FLayout.HeaderHeight / 2, x(length), bottom);
+    if (FLayout.Cumulative) {
+        // Each step's start counted from the cycle start; a label that would
+        // touch the one before gives way.
+        p.setPen(kGrid);
+        const int top = captionTop + FLayout.HeaderHeight;
+        const QFontMetrics fm(p.font());
+        int free = x0 - 1000;
+        auto label = [&](int s) {
+            const QString text = QString::number(s);
+            const int w = fm.horizontalAdvance(text);
+            if (x(s) - w / 2 < free)
+                return;
+            p.drawText(QRect(x(s) - w / 2 - 1, top, w + 2, FLayout.CumulativeHeight),
+                       Qt::AlignCenter, text);
+            free = x(s) + w / 2 + 4;
+        };
+        for (const TTimelineStep& step : steps)
+            label(step.Start);
+        label(length);
+    }
     // Section name and the time axis.
     p.setPen(Qt::black);
     if (call)

@@ -26,6 +26,10 @@ struct TDiagramLayout {
     int AxisHeight = 24;
     int Gap = 32; // between the working and the call sequence
     int Margin = 8;
+    // The seconds from the cycle start at each step's start, in a line of
+    // their own above the bars (the window's diagram; the passport's has none).
+    bool Cumulative = false;
+    int CumulativeHeight = 14;
 };
 
 // The colours of the bars (for the pictures and for tests that read them).
@@ -41,10 +45,17 @@ class TTimingDiagram {
     // sequence (or of the call sequence), for hit tests and pixel checks.
     QPoint PointAt(int row, double second, bool call = false) const;
     const TTimeline& Timeline() const { return FTimeline; }
+    const TDiagramLayout& Layout() const { return FLayout; }
+    // Where the working sequence (or the call sequence) begins, and the
+    // second of it under x (not rounded, not clamped).
+    int SectionX(bool call) const;
+    double SecondAt(int x, bool call) const;
+    int RowTop(int row) const;
+    // The rows of bars, from the top of the first to the bottom of the last.
+    int BarsTop() const { return RowTop(0); }
+    int BarsBottom() const;
 
   private:
-    int SectionX(bool call) const;
-    int RowTop(int row) const;
     void PaintSection(QPainter& p, const std::vector<TTimelineStep>& steps, bool call) const;
 
     const TProject& FProject;

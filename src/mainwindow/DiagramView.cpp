@@ -1,7 +1,9 @@
 #include "mainwindow/DiagramView.h"
 
-#include "diagram/TimingDiagram.h"
+#include "mainwindow/DiagramCanvas.h"
+#include "mainwindow/MainPage.h"
 #include "mainwindow/MainServices.h"
+#include "model/NVTTypes.h"
 #include "model/Project.h"
 
 #include <QHBoxLayout>
@@ -25,43 +27,14 @@ const TFileDialogSpec& DiagramDialog() {
     return spec;
 }
 
-// Paints the diagram of the view's cycle as the project has it now.
-class TDiagramCanvas : public QWidget {
-  public:
-    explicit TDiagramCanvas(TDiagramView* view) : QWidget(view), FView(view) {
-        setObjectName(QStringLiteral("DiagramCanvas"));
-    }
-    std::function<const TProject*()> Project;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        const TProject* p = Project();
-        const int cycle = FView->CycleIndex();
-        if (p == nullptr || cycle < 0)
-            return;
-        TDiagramLayout layout;
-        layout.PixelsPerSecond = FView->PixelsPerSecond();
-        const TTimingDiagram d(*p, cycle, layout);
-        if (size() != d.Size())
-            setFixedSize(d.Size());
-        QPainter painter(this);
-        d.Paint(painter);
-    }
-
-  private:
-    TDiagramView* FView;
-};
-
 } // namespace
 
 TDiagramView::TDiagramView(QWidget* parent, std::function<const TProject*()> project,
-                           TMainDialogs& dialogs)
-    : QDialog(parent), FProject(std::move(project)), FDialogs(dialogs) {
+                           TMainDialogs& dialogs, TPageContext* context)
+    : QDialog(parent), FProject(std::move(project)), FDialogs(dialogs), FContext(context) {
     setObjectName(QStringLiteral("DiagramView"));
     resize(900, 360);
-    auto* canvas = new TDiagramCanvas(this);
-    canvas->Project = FProject;
-    Canvas = canvas;
+    Canvas = new TDiagramCanvas(this, FProject, context);
     FScroll = new QScrollArea(this);
     FScroll->setWidget(Canvas);
     FScroll->setBackgroundRole(QPalette::Base);
@@ -92,6 +65,7 @@ TDiagramView::TDiagramView(QWidget* parent, std::function<const TProject*()> pro
 
 void TDiagramView::ShowCycle(const TCycle* cycle) {
     FCycle = cycle;
+    Canvas->EndRuns();
     ProjectChanged();
 }
 
@@ -115,10 +89,24 @@ void TDiagramView::Relayout() {
     const TProject* p = FProject();
     if (p == nullptr || CycleIndex() < 0)
         return;
+    FFindings.clear();
+    if (FContext != nullptr)
+        for (TFinding& f : CheckProject(*p, FContext->Config().Check))
+            if (f.Level != TFindingLevel::Info)
+                FFindings.push_back(std::move(f));
+    Canvas->setFixedSize(TTimingDiagram(*p, CycleIndex(), Layout()).Size());
+    Canvas->update();
+}
+
+TDiagramLayout TDiagramView::Layout() const {
     TDiagramLayout layout;
     layout.PixelsPerSecond = FScale;
-    Canvas->setFixedSize(TTimingDiagram(*p, CycleIndex(), layout).Size());
-    Canvas->update();
+    layout.Cumulative = true;
+    return layout;
+}
+
+void TDiagramView::CursorMoved() {
+    Canvas->setToolTip(Canvas->CursorLines().join(QLatin1Char('\n')));
 }
 
 void TDiagramView::SetPixelsPerSecond(double scale) {

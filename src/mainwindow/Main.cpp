@@ -277,7 +277,9 @@ void TMainForm::ResetEditors() {
 }
 
 void TMainForm::RebuildEditors(int page) {
-    if (FDiagramView != nullptr)
+    // Undo keeps the diagram on its cycle (RestoreSnapshot); a new or
+    // opened project closes it.
+    if (FDiagramView != nullptr && !FRestoring)
         FDiagramView->ShowCycle(nullptr);
     for (TMainPage* p : Pages)
         p->Reset();
@@ -355,6 +357,8 @@ void TMainForm::ProjectEdited() {
 void TMainForm::RestoreSnapshot(const TSnapshot& bytes, const TEditView& view) {
     TLoadedProject loaded =
         LoadProjectFromBytes(bytes.data(), bytes.size(), *FConfig, FSaveFileName.toStdString());
+    const int diagramCycle =
+        FDiagramView != nullptr && FDiagramView->isVisible() ? FDiagramView->CycleIndex() : -1;
     FRestoring = true;
     FInplace->Close();
     SwapInProject(std::move(loaded));
@@ -364,7 +368,7 @@ void TMainForm::RestoreSnapshot(const TSnapshot& bytes, const TEditView& view) {
     ActivatePage(view.Page);
     FRestoring = false;
     if (FDiagramView != nullptr && FDiagramView->isVisible())
-        FDiagramView->ProjectChanged();
+        FDiagramView->ShowCycle(FProject->CycleAt(diagramCycle));
     UpdateEditActions();
 }
 

@@ -124,7 +124,8 @@ void TMainForm::ShowDiagram() {
         return;
     if (FDiagramView == nullptr)
         FDiagramView = new TDiagramView(
-            this, [this]() -> const TProject* { return FProject.get(); }, *FDialogs);
+            this, [this]() -> const TProject* { return FProject.get(); }, *FDialogs,
+            static_cast<TPageContext*>(this));
     FDiagramView->ShowCycle(cycle);
     FDiagramView->show();
     FDiagramView->raise();

@@ -85,6 +85,11 @@ class TEdit {
 inline int FieldMergeKey(int field, int run) {
     return -(run * 8 + field + 1);
 }
+// The keys of the runs of edits on the timing diagram (a drag, a run of
+// arrow keys), far below the fields' keys.
+inline int DiagramMergeKey(int run) {
+    return -(1 << 30) - (run & 0x3fffffff);
+}
 
 class TMainPage : public QWidget {
     Q_OBJECT

@@ -156,8 +156,8 @@ bool TUndoHistory::Record(const QString& text, TSnapshot after, const TEditView&
             FBytes -= FSteps[static_cast<std::size_t>(i)].Bytes();
         FSteps.resize(static_cast<std::size_t>(FIndex));
     }
-    if (mergeKey != 0 && FIndex > 0 && FClean != FIndex &&
-        FSteps.back().MergeKey == mergeKey && FSteps.back().After.Page == afterView.Page) {
+    if (mergeKey != 0 && FIndex > 0 && FClean != FIndex && FSteps.back().MergeKey == mergeKey &&
+        FSteps.back().After.Page == afterView.Page) {
         TStep& top = FSteps.back();
         FBytes -= top.Bytes();
         const TSnapshot start = top.Undo.Apply(FCurrent);
@@ -169,6 +169,8 @@ bool TUndoHistory::Record(const QString& text, TSnapshot after, const TEditView&
             top.Undo = TSnapshotDelta::Make(after, start);
             top.Redo = TSnapshotDelta::Make(start, after);
             top.After = afterView;
+            // A run names itself by where it ended ("Ф2: 20 → 24 с").
+            top.Text = text;
             FBytes += top.Bytes();
         }
     } else {
