@@ -198,8 +198,10 @@ TEST_F(Comm32Test, ChunksArriveIntactInOrderOnTheOwnersThread) {
         EXPECT_LE(n, 4095u);
     for (auto id : Threads)
         EXPECT_EQ(id, std::this_thread::get_id());
-    EXPECT_TRUE(Comm.ReaderStarted());
-    EXPECT_TRUE(Comm.WriterStarted());
+    // Each thread says it started through a posted message of its own,
+    // which may come after the data on a busy machine.
+    EXPECT_TRUE(PumpUntil([this] { Pump(); }, [&] { return Comm.ReaderStarted(); }));
+    EXPECT_TRUE(PumpUntil([this] { Pump(); }, [&] { return Comm.WriterStarted(); }));
 }
 
 TEST_F(Comm32Test, SendingNeverWaits) {
