@@ -16,12 +16,14 @@
 #include "persistence/Config.h"
 #include "persistence/ProjExp.h"
 
+#include <QRegularExpression>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 
 namespace tralcon {
@@ -174,11 +176,15 @@ std::vector<std::string> Disagreements(const TProject& p, const std::string& tex
     }
 
     // Minimum times of the phases.
-    const std::regex tmin("Ф(\\d+)(?: \\(вызывная\\))?, T\\s*min (\\d+) с");
+    // QRegularExpression rather than std::regex: GCC 12's <regex> does not
+    // build warning-free under the sanitizer flags.
+    const QRegularExpression tmin(QStringLiteral("Ф(\\d+)(?: \\(вызывная\\))?, T\\s*min (\\d+) с"));
     std::map<int, int> shownMin;
     for (const std::string& line : lines)
-        for (std::sregex_iterator m(line.begin(), line.end(), tmin), end; m != end; ++m)
-            shownMin[std::stoi((*m)[1]) - 1] = std::stoi((*m)[2]);
+        for (auto it = tmin.globalMatch(QString::fromStdString(line)); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            shownMin[m.captured(1).toInt() - 1] = m.captured(2).toInt();
+        }
     for (int i = 0; i < p.PhaseCount(); ++i) {
         auto it = shownMin.find(i);
         if (it == shownMin.end() || it->second != p.PhaseAt(i)->MinTime())
@@ -187,13 +193,14 @@ std::vector<std::string> Disagreements(const TProject& p, const std::string& tex
     }
 
     // Cycle times and call sequences.
-    const std::regex cycle("Цикл (\\d+): время цикла (\\d+) с \\(фазы (\\d+) с, промтакты "
-                           "(\\d+) с\\)(?:; вызывная последовательность (\\d+) с)?");
-    std::map<int, std::smatch> shownCycles;
+    const QRegularExpression cycle(
+        QStringLiteral("Цикл (\\d+): время цикла (\\d+) с \\(фазы (\\d+) с, промтакты "
+                       "(\\d+) с\\)(?:; вызывная последовательность (\\d+) с)?"));
+    std::map<int, QRegularExpressionMatch> shownCycles;
     for (const std::string& line : lines) {
-        std::smatch m;
-        if (std::regex_search(line, m, cycle))
-            shownCycles[std::stoi(m[1]) - 1] = m;
+        const QRegularExpressionMatch m = cycle.match(QString::fromStdString(line));
+        if (m.hasMatch())
+            shownCycles[m.captured(1).toInt() - 1] = m;
     }
     for (int c = 0; c < p.CycleList().Count(); ++c) {
         const TCycleSums sums = CycleSums(p, c);
@@ -202,15 +209,17 @@ std::vector<std::string> Disagreements(const TProject& p, const std::string& tex
             bad.push_back("cycle " + std::to_string(c + 1) + ": no cycle time shown");
             continue;
         }
-        const std::smatch& m = it->second;
-        if (std::stoi(m[2]) != sums.Total || std::stoi(m[4]) != sums.Transitions ||
-            std::stoi(m[3]) != sums.Total - sums.Transitions)
-            bad.push_back("cycle " + std::to_string(c + 1) + ": shown " + m.str() + ", runs " +
+        const QRegularExpressionMatch& m = it->second;
+        const std::string shown = m.captured(0).toStdString();
+        if (m.captured(2).toInt() != sums.Total || m.captured(4).toInt() != sums.Transitions ||
+            m.captured(3).toInt() != sums.Total - sums.Transitions)
+            bad.push_back("cycle " + std::to_string(c + 1) + ": shown " + shown + ", runs " +
                           std::to_string(sums.Total) + " s with " +
                           std::to_string(sums.Transitions) + " s of transitions");
-        if (p.CallPhasesEnabled() != m[5].matched ||
-            (m[5].matched && std::stoi(m[5]) != sums.Calls))
-            bad.push_back("cycle " + std::to_string(c + 1) + ": call sequence " + m.str() +
+        const bool callShown = m.capturedStart(5) >= 0;
+        if (p.CallPhasesEnabled() != callShown ||
+            (callShown && m.captured(5).toInt() != sums.Calls))
+            bad.push_back("cycle " + std::to_string(c + 1) + ": call sequence " + shown +
                           ", runs " + std::to_string(sums.Calls));
     }
 
@@ -219,8 +228,9 @@ std::vector<std::string> Disagreements(const TProject& p, const std::string& tex
         std::string::npos)
         bad.push_back("the all-red time is not shown as " + std::to_string(p.AllRedTime()));
     const bool quick = p.ProjectOptions() & 2;
-    if (!std::regex_search(
-            text, std::regex(std::string("Быстрый запуск[^\\n]*\\s") + (quick ? "да" : "нет"))))
+    const QRegularExpression quickShown(QStringLiteral("Быстрый запуск[^\\n]*\\s") +
+                                        (quick ? QStringLiteral("да") : QStringLiteral("нет")));
+    if (!quickShown.match(QString::fromStdString(text)).hasMatch())
         bad.push_back("the quick start is not shown as " + std::string(quick ? "on" : "off"));
     return bad;
 }
