@@ -2,6 +2,7 @@
 
 #include "mainwindow/ActionImages.h"
 #include "mainwindow/Help.h"
+#include "mainwindow/MainServices.h"
 #include "mainwindow/NameEditor.h"
 #include "model/Project.h"
 #include "persistence/Config.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPainter>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -432,15 +434,72 @@ void TControllersPage::vtControllersClick(Qt::MouseButton button, QPoint pos) {
     QTreeWidgetItem* node = vtControllers->currentItem();
     if (node == nullptr || node->parent() != nullptr)
         return;
-    if (vtControllers->ClickedColumn(pos) != 2)
+    const int column = vtControllers->ClickedColumn(pos);
+    const int index = vtControllers->indexOfTopLevelItem(node);
+    if (column == 1) {
+        const QRect cell = vtControllers->CellRect(node, 1);
+        ShowModelMenu(index, vtControllers->viewport()->mapToGlobal(cell.bottomLeft()));
         return;
-    TController* c = Project().ControllerAt(vtControllers->indexOfTopLevelItem(node));
+    }
+    if (column != 2)
+        return;
+    TController* c = Project().ControllerAt(index);
     if (c == nullptr)
         return;
     TEdit edit(Context(), QStringLiteral("тип ламп контроллера %1")
                               .arg(vtControllers->indexOfTopLevelItem(node) + 1));
     c->SetLampType(!c->IsLed());
     vtControllers->viewport()->update();
+}
+
+void TControllersPage::ShowModelMenu(int controller, QPoint below) {
+    const TController* c = Project().ControllerAt(controller);
+    if (c == nullptr)
+        return;
+    if (PopupChangeModel == nullptr)
+        PopupChangeModel = new QMenu(this);
+    PopupChangeModel->clear();
+    const TConfiguration& config = Context().Config();
+    for (int i = 0; i < config.ModelList.Count(); ++i) {
+        const TModel* m = config.ModelList[i];
+        QAction* a = PopupChangeModel->addAction(
+            QStringLiteral("%1 (%2 выходов)").arg(Q(m->Caption)).arg(m->ModelOutputCount()));
+        a->setCheckable(true);
+        a->setChecked(m == c->Model);
+        connect(a, &QAction::triggered, this,
+                [this, controller, m] { ChangeModel(controller, m); });
+    }
+    PopupChangeModel->popup(below);
+}
+
+void TControllersPage::ChangeModel(int controller, const TModel* model) {
+    const TController* c = Project().ControllerAt(controller);
+    if (c == nullptr || c->Model == model)
+        return;
+    std::string why;
+    {
+        TEdit edit(Context(), QStringLiteral("модель контроллера %1").arg(controller + 1));
+        why = Project().ChangeControllerModel(controller, model);
+    }
+    if (!why.empty()) {
+        Context().Dialogs().ShowMessage(Context().DialogParent(),
+                                        QStringLiteral("Смена модели контроллера"), Q(why),
+                                        QMessageBox::Warning);
+        return;
+    }
+    // The tree shows one row per output of the new model.
+    QTreeWidgetItem* node = vtControllers->topLevelItem(controller);
+    if (node != nullptr) {
+        ++FUpdating;
+        const bool expanded = node->isExpanded();
+        qDeleteAll(node->takeChildren());
+        for (int i = 0; i < c->Outputs.Count(); ++i)
+            new QTreeWidgetItem(node);
+        node->setExpanded(expanded);
+        --FUpdating;
+    }
+    vtControllers->viewport()->update();
+    emit ControllerListChanged();
 }
 
 void TControllersPage::SetQuickCall(bool flag) {

@@ -10,6 +10,7 @@
 class QCheckBox;
 class QFrame;
 class QLineEdit;
+class QMenu;
 class QTreeWidgetItem;
 
 namespace tralcon {
@@ -58,6 +59,8 @@ class TControllersPage : public TMainPage {
     QCheckBox* cbQuickStart = nullptr;
     QCheckBox* cbQuickCall = nullptr;
     TDrawTree* vtControllers = nullptr;
+    // The catalogue's models, opened under a controller's model cell.
+    QMenu* PopupChangeModel = nullptr;
 
   signals:
     // "+" asks for the catalogue models' menu.
@@ -74,6 +77,8 @@ class TControllersPage : public TMainPage {
     void BuildTree();
     void AddControllerNode(TController* controller);
     void DeleteSelectedController();
+    void ShowModelMenu(int controller, QPoint below);
+    void ChangeModel(int controller, const TModel* model);
     void vtControllersFocusChanged(QTreeWidgetItem* node);
     void vtControllersClick(Qt::MouseButton button, QPoint pos);
 

@@ -97,6 +97,62 @@ bool TProject::DeleteController(int i) {
     return true;
 }
 
+std::string TProject::ChangeControllerModel(int i, const TModel* model) {
+    TController* c = ControllerAt(i);
+    if (c == nullptr || model == nullptr)
+        return "Нет такого контроллера или модели";
+    if (c->Model == model)
+        return {};
+    // A bound output moves to the new model's output of the same name (its
+    // colour list and number: "1к", "2у"), wherever that stands in the list.
+    auto same = [model](const TModelOutput* old) -> int {
+        const std::string name = ModelOutputName(old);
+        for (int k = 0; k < model->ModelOutputCount(); ++k)
+            if (ModelOutputName(model->ModelOutputAt(k)) == name)
+                return k;
+        return -1;
+    };
+    std::vector<int> target(static_cast<std::size_t>(c->Outputs.Count()), -1);
+    std::string misfits;
+    for (int k = 0; k < c->Outputs.Count(); ++k) {
+        const TControllerOutput* o = c->ControllerOutputAt(k);
+        if (o->Owner == nullptr)
+            continue;
+        target[static_cast<std::size_t>(k)] = same(o->ModelOutput);
+        if (target[static_cast<std::size_t>(k)] >= 0)
+            continue;
+        if (!misfits.empty())
+            misfits += ", ";
+        misfits += ModelOutputName(o->ModelOutput) + " (направление " +
+                   std::to_string(FTrendGroupList.IndexOf(o->Owner) + 1) + ")";
+    }
+    if (!misfits.empty())
+        return "У модели " + model->Caption + " (" + std::to_string(model->ModelOutputCount()) +
+               " выходов) нет выходов, к которым подключены направления контроллера " +
+               std::to_string(i + 1) + ": " + misfits +
+               ". Переключите эти направления на другие выходы или выберите другую модель.";
+    // Bound outputs keep their objects, so the directions' bindings stay.
+    std::vector<TControllerOutput*> outputs(static_cast<std::size_t>(model->ModelOutputCount()));
+    for (int k = c->Outputs.Count() - 1; k >= 0; --k) {
+        const int to = target[static_cast<std::size_t>(k)];
+        if (to < 0) {
+            c->Outputs.Delete(k);
+            continue;
+        }
+        TControllerOutput* o = c->Outputs.Extract(k);
+        o->ModelOutput = model->ModelOutputAt(to);
+        outputs[static_cast<std::size_t>(to)] = o;
+    }
+    for (int k = 0; k < model->ModelOutputCount(); ++k) {
+        TControllerOutput*& o = outputs[static_cast<std::size_t>(k)];
+        if (o == nullptr)
+            o = new TControllerOutput(c, model->ModelOutputAt(k));
+        c->Outputs.Add(o);
+    }
+    c->Model = model;
+    return {};
+}
+
 bool TProject::HasFreeOutput() const {
     for (const TController* c : FControllerList)
         for (const TControllerOutput* o : c->Outputs)

@@ -71,6 +71,12 @@ class TProject {
     // Refused (false) unless CanDeleteController: the last controller and
     // controllers with bound outputs stay.
     bool DeleteController(int i);
+    // Gives controller i another model. Outputs keep their indexes (the file
+    // binds directions by index), so every bound output must exist in the new
+    // model with at least the colours it has; otherwise nothing changes and
+    // the reason, naming the outputs and directions that do not fit, is
+    // returned. Empty on success.
+    std::string ChangeControllerModel(int i, const TModel* model);
     bool HasFreeOutput() const;
     // The first free output for a direction's slot (0 red, 2 green, other
     // slots yellow first), by colour preference, controller and output order.

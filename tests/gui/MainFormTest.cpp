@@ -97,6 +97,7 @@ class MainFormTest : public QObject {
     void contextMenuShowsEnabledActionsUnderTheirHints();
     void headerModifiedFlagRules();
     void lampTypeToggles();
+    void modelChangesWhereTheBoundOutputsFit();
     void controllersTreeShowsOutputsAndTheirDirections();
     void loadedControllersAndDirections();
     void outputNamesGainTheControllerNumber();
@@ -952,12 +953,6 @@ void MainFormTest::lampTypeToggles() {
     QCOMPARE(w.ControllersPage()->vtControllers->CellLook(node, 2).Text,
              QStringLiteral("Светодиодный"));
     QVERIFY(w.Modified());
-    // Column 1 does nothing.
-    w.SetModified(false);
-    QTest::mouseClick(w.ControllersPage()->vtControllers->viewport(), Qt::LeftButton, {},
-                      w.ControllersPage()->vtControllers->CellRect(node, 1).center());
-    QVERIFY(w.Project().ControllerAt(0)->IsLed());
-    QVERIFY(!w.Modified());
     // The controller cells: framed number with the lock, model caption.
     const TTreeCellLook number = w.ControllersPage()->vtControllers->CellLook(node, 0);
     QVERIFY(number.FramedOnly);
@@ -967,6 +962,63 @@ void MainFormTest::lampTypeToggles() {
     QCOMPARE(output.Text, QString::fromStdString(w.Project().OutputName(
                               w.Project().ControllerAt(0)->ControllerOutputAt(0))));
     QVERIFY(!output.FramedOnly);
+}
+
+void MainFormTest::modelChangesWhereTheBoundOutputsFit() {
+    TWindowFixture f;
+    TMainForm& w = *f.Form;
+    w.resize(800, 560);
+    QVERIFY(f.ShowActive());
+    TControllersPage* page = w.ControllersPage();
+    const TConfiguration& config = w.Config();
+    QCOMPARE(w.Project().ControllerAt(0)->Model, config.ModelList[0]);
+    w.ActivatePage(1);
+    QVERIFY(AddDirection(w, QStringLiteral("Транспортное")));
+    w.ActivatePage(0);
+    w.SetModified(false);
+    QTreeWidgetItem* node = page->vtControllers->topLevelItem(0);
+    QCOMPARE(node->childCount(), config.ModelList[0]->ModelOutputCount());
+
+    // A click on the model cell opens the catalogue under the cell.
+    const QRect cell = page->vtControllers->CellRect(node, 1);
+    QTest::mouseClick(page->vtControllers->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(page->PopupChangeModel != nullptr);
+    QTRY_VERIFY(page->PopupChangeModel->isVisible());
+    const QPoint under = page->vtControllers->viewport()->mapToGlobal(cell.bottomLeft());
+    QVERIFY2(qAbs(page->PopupChangeModel->geometry().top() - under.y()) <= 2,
+             qPrintable(QStringLiteral("%1 vs %2")
+                            .arg(page->PopupChangeModel->geometry().top())
+                            .arg(under.y())));
+    const QList<QAction*> entries = page->PopupChangeModel->actions();
+    QCOMPARE(entries.size(), config.ModelList.Count());
+    QVERIFY(entries[0]->isChecked());
+
+    // The larger model has every bound output: one undoable step.
+    entries[1]->trigger();
+    page->PopupChangeModel->close();
+    QCOMPARE(w.Project().ControllerAt(0)->Model, config.ModelList[1]);
+    QCOMPARE(node->childCount(), config.ModelList[1]->ModelOutputCount());
+    QVERIFY(w.Modified());
+    QVERIFY(f.Dialogs.Messages.isEmpty());
+    w.actUndo->trigger();
+    QCOMPARE(w.Project().ControllerAt(0)->Model, config.ModelList[0]);
+    QCOMPARE(page->vtControllers->topLevelItem(0)->childCount(),
+             config.ModelList[0]->ModelOutputCount());
+
+    // A model without red outputs cannot take the direction's red: a message
+    // names it and nothing changes.
+    w.SetModified(false);
+    QTest::mouseClick(
+        page->vtControllers->viewport(), Qt::LeftButton, {},
+        page->vtControllers->CellRect(page->vtControllers->topLevelItem(0), 1).center());
+    QTRY_VERIFY(page->PopupChangeModel->isVisible());
+    page->PopupChangeModel->actions()[2]->trigger();
+    page->PopupChangeModel->close();
+    QCOMPARE(w.Project().ControllerAt(0)->Model, config.ModelList[0]);
+    QCOMPARE(f.Dialogs.Messages.size(), 1);
+    QVERIFY2(f.Dialogs.Messages[0].Text.contains(QStringLiteral("1к (направление 1)")),
+             qPrintable(f.Dialogs.Messages[0].Text));
+    QVERIFY(!w.Modified());
 }
 
 void MainFormTest::helpContexts() {

@@ -10,10 +10,12 @@ namespace {
 using test::CatalogueFromText;
 
 // Stands in for a direction: only its address matters to output binding.
-TTrendGroup* Direction(int n) { return reinterpret_cast<TTrendGroup*>(static_cast<std::uintptr_t>(0x1000 * n)); }
+TTrendGroup* Direction(int n) {
+    return reinterpret_cast<TTrendGroup*>(static_cast<std::uintptr_t>(0x1000 * n));
+}
 
 class Controllers : public ::testing::Test {
-protected:
+  protected:
     std::unique_ptr<TConfiguration> Config = CatalogueFromText(test::kSmallCatalogue);
     TProject Project{*Config};
     const TModel* Small() const { return Config->ModelList[0]; }
@@ -140,6 +142,103 @@ TEST_F(Controllers, StoredControllerFindsFirstModelWithIdOrFails) {
     } catch (const EModelError& e) {
         EXPECT_STREQ(e.what(), "Model not found");
     }
+}
+
+// A controller's model can be changed where the new model has every bound
+// output (by name: its colour list and number); otherwise nothing changes.
+class ModelChange : public ::testing::Test {
+  protected:
+    std::unique_ptr<TConfiguration> Config = CatalogueFromText(R"([General]
+MultiCascade=1
+[Model#0]
+ID=1
+Caption=Малый
+RedOrder=1,2
+YellowOrder=4
+GreenOrder=8
+[Model#1]
+ID=2
+Caption=Большой
+RedOrder=1,2,4
+YellowOrder=8
+GreenOrder=10,20
+[Model#2]
+ID=3
+Caption=Универсальный
+UniversalOrder=1,2
+)");
+    TProject Project{*Config};
+    const TModel* Model(int i) const { return Config->ModelList[i]; }
+    // The outputs of a direction's red, yellow and green slots, as named and
+    // as indexed within the controller (what the project file stores).
+    static std::string Bound(const TTrendGroup* g) {
+        std::string s;
+        for (int slot : {0, 1, 2}) {
+            const TControllerOutput* o = g->Output(slot);
+            s += o == nullptr ? std::string("-")
+                              : ModelOutputName(o->ModelOutput) + "@" +
+                                    std::to_string(o->Controller->OutputIndex(o));
+            s += " ";
+        }
+        return s;
+    }
+};
+
+TEST_F(ModelChange, BoundOutputsMoveToTheSameNamedOutputsOfALargerModel) {
+    TController* c = Project.CreateController(Model(0));
+    const int row = Project.AddTrendGroup(0); // a vehicle direction: red, yellow, green
+    TTrendGroup* g = Project.TrendGroupOf(row);
+    ASSERT_EQ(Bound(g), "1к@0 1ж@2 1з@3 ");
+    const TControllerOutput* red = g->Output(0);
+
+    EXPECT_EQ(Project.ChangeControllerModel(0, Model(1)), "");
+    EXPECT_EQ(c->Model, Model(1));
+    ASSERT_EQ(c->Outputs.Count(), 6);
+    EXPECT_EQ(Bound(g), "1к@0 1ж@3 1з@4 ");
+    EXPECT_EQ(g->Output(0), red) << "the bound output object stays";
+    for (int k = 0; k < c->Outputs.Count(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(c->ControllerOutputAt(k)->ModelOutput, Model(1)->ModelOutputAt(k));
+        EXPECT_EQ(c->ControllerOutputAt(k)->Controller, c);
+        const bool bound = k == 0 || k == 3 || k == 4;
+        EXPECT_EQ(c->ControllerOutputAt(k)->Owner != nullptr, bound);
+    }
+
+    // And back: the smaller model has all three.
+    EXPECT_EQ(Project.ChangeControllerModel(0, Model(0)), "");
+    EXPECT_EQ(Bound(g), "1к@0 1ж@2 1з@3 ");
+}
+
+TEST_F(ModelChange, RefusedWithTheOutputsThatDoNotFitAndNothingChanges) {
+    TController* c = Project.CreateController(Model(1));
+    Project.AddTrendGroup(0);
+    TTrendGroup* second = Project.TrendGroupOf(Project.AddTrendGroup(0));
+    ASSERT_EQ(Bound(second), "2к@1 3к@2 2з@5 ");
+    std::vector<const TControllerOutput*> before(c->Outputs.begin(), c->Outputs.end());
+
+    // The small model has no 3к and no 2з; the universal one has no red,
+    // yellow or green output at all.
+    const std::string why = Project.ChangeControllerModel(0, Model(0));
+    EXPECT_NE(why.find("Малый (4 выходов)"), std::string::npos) << why;
+    EXPECT_NE(why.find("3к (направление 2), 2з (направление 2)"), std::string::npos) << why;
+    EXPECT_EQ(why.find("2к"), std::string::npos) << "2к exists in both: " << why;
+    const std::string none = Project.ChangeControllerModel(0, Model(2));
+    EXPECT_NE(none.find("1к (направление 1)"), std::string::npos) << none;
+    EXPECT_NE(none.find("2з (направление 2)"), std::string::npos) << none;
+
+    EXPECT_EQ(c->Model, Model(1));
+    EXPECT_EQ(std::vector<const TControllerOutput*>(c->Outputs.begin(), c->Outputs.end()), before);
+    EXPECT_EQ(Bound(second), "2к@1 3к@2 2з@5 ");
+}
+
+TEST_F(ModelChange, AFreeControllerTakesAnyModel) {
+    Project.CreateController(Model(1));
+    TController* free = Project.CreateController(Model(0));
+    EXPECT_EQ(Project.ChangeControllerModel(1, Model(2)), "");
+    EXPECT_EQ(free->Model, Model(2));
+    EXPECT_EQ(free->Outputs.Count(), 2);
+    EXPECT_EQ(ModelOutputName(free->ControllerOutputAt(1)->ModelOutput), "2у");
+    EXPECT_NE(Project.ChangeControllerModel(5, Model(0)), "");
 }
 
 } // namespace
