@@ -124,6 +124,23 @@ TEST_F(ProjectFile, NewProjectIs223BytesWithTheSectionPositions) {
     EXPECT_EQ(Crc16Kermit(bytes.data(), bytes.size()), 0); // the CRC is bytes 221 and 222
 }
 
+TEST_F(ProjectFile, AChangedModelIsStoredWithTheDirectionsOnTheSameNamedOutputs) {
+    TProject p(*Config);
+    p.NewProject(Config->ModelList[1]); // Малый: 1к 2к 1ж 1з 2з
+    p.AddTrendGroup(0);
+    p.AddTrendGroup(0);
+    const std::string before = Describe(p);
+    ASSERT_EQ(p.ChangeControllerModel(0, Config->ModelList[0]), "");
+    TSchemeDocument scheme;
+    scheme.RowsInserted(0, p.TrendCount());
+    TLoadedProject loaded = Load(SaveProjectToBytes(p, scheme));
+    EXPECT_EQ(loaded.Project->ControllerAt(0)->Model->ID, 7);
+    // Only the model differs: every direction keeps its outputs by name.
+    std::string expected = before;
+    expected.replace(expected.find("C9/"), 3, "C7/");
+    EXPECT_EQ(Describe(*loaded.Project), expected);
+}
+
 TEST_F(ProjectFile, RandomProjectsRoundTripToIdenticalBytesAndModel) {
     for (unsigned seed = 1; seed <= 120; ++seed) {
         SCOPED_TRACE(seed);
