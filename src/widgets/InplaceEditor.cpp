@@ -11,7 +11,23 @@
 #include <QTimeEdit>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace tralcon {
+
+namespace {
+
+// A cell may be narrower than its editor's text and buttons: the editor
+// grows to its size hint, kept inside the parent where it fits.
+QRect WideEnough(const QWidget* parent, QRect rect, const QSize& hint) {
+    rect.setWidth(std::max(rect.width(), hint.width()));
+    rect.setHeight(std::max(rect.height(), std::min(hint.height(), rect.height() + 6)));
+    if (parent != nullptr && rect.right() > parent->width() - 1)
+        rect.moveRight(std::max(rect.width() - 1, parent->width() - 1));
+    return rect;
+}
+
+} // namespace
 
 TInplaceEditor::TInplaceEditor(QObject* parent) : QObject(parent) {}
 
@@ -75,18 +91,16 @@ QLineEdit* TInplaceEditor::OpenText(QWidget* parent, const QRect& rect, const QS
     if (maxLength > 0)
         e->setMaxLength(maxLength);
     e->setText(text);
-    Install(
-        e, rect,
-        connect(e, &QLineEdit::textEdited, this,
-                [onChange](const QString& t) {
-                    if (onChange)
-                        onChange(t);
-                }),
-        {},
-        [e, text, onChange] {
-            if (e->text() != text && onChange)
-                onChange(text);
-        });
+    Install(e, rect,
+            connect(e, &QLineEdit::textEdited, this,
+                    [onChange](const QString& t) {
+                        if (onChange)
+                            onChange(t);
+                    }),
+            {}, [e, text, onChange] {
+                if (e->text() != text && onChange)
+                    onChange(text);
+            });
     e->selectAll();
     return e;
 }
@@ -100,14 +114,20 @@ QTimeEdit* TInplaceEditor::OpenTime(QWidget* parent, const QRect& rect, const QT
     e->setDisplayFormat(format);
     e->setTimeRange(minTime, maxTime);
     e->setTime(value);
+    // Typing "15" never writes 01:00 on the way; the time goes to the model
+    // when committed (Enter, the arrows, the focus leaving).
+    e->setKeyboardTracking(false);
     Install(
-        e, rect,
+        e, WideEnough(parent, rect, e->sizeHint()),
         connect(e, &QTimeEdit::timeChanged, this,
                 [onChange](const QTime& t) {
                     if (onChange)
                         onChange(t);
                 }),
-        {}, [e, value] { e->setTime(value); });
+        [e] { e->interpretText(); }, [e, value] { e->setTime(value); });
+    // Hours first, as the time is read.
+    e->setCurrentSection(QDateTimeEdit::HourSection);
+    e->setSelectedSection(QDateTimeEdit::HourSection);
     return e;
 }
 
@@ -121,14 +141,15 @@ QDateEdit* TInplaceEditor::OpenDate(QWidget* parent, const QRect& rect, const QD
     e->setDateRange(minDate, maxDate);
     e->setCalendarPopup(true);
     e->setDate(value);
+    e->setKeyboardTracking(false);
     Install(
-        e, rect,
+        e, WideEnough(parent, rect, e->sizeHint()),
         connect(e, &QDateEdit::dateChanged, this,
                 [onChange](const QDate& d) {
                     if (onChange)
                         onChange(d);
                 }),
-        {}, [e, value] { e->setDate(value); });
+        [e] { e->interpretText(); }, [e, value] { e->setDate(value); });
     return e;
 }
 

@@ -113,6 +113,7 @@ class PlanEditorsTest : public QObject {
     void referencedAndLastObjectsStay();
     void itemPickersStayBetweenTheirNeighbours();
     void plansByKeyboard();
+    void timePickerShowsItsTextHoursFirstAndTakesOneEnter();
     void diagramFollowsTheCycle();
 };
 
@@ -383,6 +384,46 @@ void PlanEditorsTest::plansByKeyboard() {
     QVERIFY(w.Modified());
     QTest::keyClick(f.Days(), Qt::Key_Delete); // the last one stays
     QCOMPARE(plan->ItemCount(), 1);
+}
+
+void PlanEditorsTest::timePickerShowsItsTextHoursFirstAndTakesOneEnter() {
+    TPlansFixture f;
+    TMainForm& w = *f.Form;
+    TDayPlan* plan = f.P().DayPlanList()[0];
+    TDayPlanItem* item = f.P().AddDayPlanItem(plan, 0);
+    QVERIFY(item != nullptr);
+    QVERIFY(f.P().SetDayItemTime(item, EncodeDayTime(2, 0)));
+    w.ActivatePage(pgDayPlans);
+    w.DayPlansPage()->Reset();
+    f.Days()->expandAll();
+    QTreeWidgetItem* node = f.Days()->topLevelItem(0)->child(1);
+    ClickNode(f.Days(), node, 0);
+    auto* time = Editor<QTimeEdit>(w);
+    QVERIFY(time != nullptr);
+    // The whole of "02:00" and the arrows: at least the editor's own wish,
+    // and the text's width besides the arrows' in any case.
+    const int text = time->fontMetrics().horizontalAdvance(QStringLiteral("00:00"));
+    QVERIFY2(time->width() >= time->sizeHint().width() && time->width() > text + 16,
+             qPrintable(QStringLiteral("%1 wide for %2").arg(time->width()).arg(text)));
+    QVERIFY(time->geometry().right() < f.Days()->viewport()->width());
+    QCOMPARE(time->currentSection(), QDateTimeEdit::HourSection);
+    QCOMPARE(time->sectionText(QDateTimeEdit::HourSection), QStringLiteral("02"));
+
+    // "1" alone would be 01:00: nothing reaches the plan until the Enter.
+    QWidget* keys = time->findChild<QLineEdit*>();
+    QVERIFY(keys != nullptr);
+    QTest::keyClick(keys, Qt::Key_1);
+    int h = 0, m = 0, s = 0;
+    DecodeDayTime(item->Time(), h, m, s);
+    QCOMPARE(std::pair(h, m), std::pair(2, 0));
+    QVERIFY(!w.Modified());
+    QTest::keyClick(keys, Qt::Key_5);
+    QTest::keyClick(keys, Qt::Key_Return);
+    QVERIFY(!w.InplaceEditor()->IsOpen());
+    DecodeDayTime(item->Time(), h, m, s);
+    QCOMPARE(std::pair(h, m), std::pair(15, 0));
+    QVERIFY(w.Modified());
+    QCOMPARE(f.Days()->CellLook(node, 0).Text, QStringLiteral("15:00"));
 }
 
 void PlanEditorsTest::diagramFollowsTheCycle() {

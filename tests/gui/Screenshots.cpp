@@ -16,6 +16,7 @@
 #include "mainwindow/WeekPlansPage.h"
 #include "schemewindow/SchemeForm.h"
 #include "widgets/DrawTree.h"
+#include "widgets/InplaceEditor.h"
 #include "widgets/MenuStyle.h"
 
 #include <QApplication>
@@ -52,8 +53,7 @@ QImage ImageSheet(QPixmap (*image)(int), int count, QSize size) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    TApplication::InstallQtTranslation(app);
+    TApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     const QString out = args.size() > 1 ? args[1] : QStringLiteral("/tmp");
     TMainFormEnv env;
@@ -146,10 +146,26 @@ int main(int argc, char** argv) {
     open.setOption(QFileDialog::DontUseNativeDialog);
     open.setNameFilter(QStringLiteral("Проекты НВТ-3 (*.NVT)"));
     open.setDirectory(QStringLiteral(TRALCON_SOURCE_DIR "/data/examples"));
+    open.setViewMode(QFileDialog::Detail); // types, sizes and dates in the program's language
     open.show();
     screenShot(QStringLiteral("tralcon-open-dialog"));
     open.grab().save(QStringLiteral("%1/tralcon-open-dialog-window.png").arg(out));
     open.close();
+
+    // The day plan's time picker over its cell.
+    form.ActivatePage(pgDayPlans);
+    if (auto* days = form.DayPlansPage()->vtDayPlans; days->topLevelItemCount() > 0) {
+        days->expandAll();
+        QTreeWidgetItem* item = days->topLevelItem(0)->child(0);
+        if (item != nullptr) {
+            days->FocusNode(item);
+            QTest::mouseClick(days->viewport(), Qt::LeftButton, {},
+                              days->CellRect(item, 0).center());
+            QApplication::processEvents();
+            form.grab().save(QStringLiteral("%1/tralcon-time-picker.png").arg(out));
+            form.InplaceEditor()->Close();
+        }
+    }
 
     // The timing diagram of the first cycle, and the check's findings.
     form.ActivatePage(pgCycles);
