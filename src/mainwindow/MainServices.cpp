@@ -76,6 +76,10 @@ bool TMainDialogs::ConfirmReplaceChangedFile(QWidget* parent, const QString& tex
     return ConfirmRisk(parent, text, QStringLiteral("Заменить"));
 }
 
+bool TMainDialogs::ConfirmDelete(QWidget* parent, const QString& text) {
+    return ConfirmRisk(parent, text, QStringLiteral("Удалить"));
+}
+
 namespace {
 
 std::optional<QString> RunFileDialog(QWidget* parent, const TFileDialogSpec& spec,

@@ -50,6 +50,9 @@ class TMainDialogs {
     // The file to be saved over was changed on disk by someone else: replace
     // it all the same? Cancel is the default answer.
     virtual bool ConfirmReplaceChangedFile(QWidget* parent, const QString& text);
+    // Deleting takes other things with it (named in the text): delete all
+    // the same? Cancel is the default answer.
+    virtual bool ConfirmDelete(QWidget* parent, const QString& text);
     // The chosen file, or none when the dialog was cancelled.
     virtual std::optional<QString> OpenFileName(QWidget* parent, const TFileDialogSpec& spec,
                                                 const QString& current);

@@ -3,6 +3,7 @@
 #include "mainwindow/Help.h"
 #include "mainwindow/MainServices.h"
 #include "mainwindow/PhaseRowsPainter.h"
+#include "model/DeleteEffects.h"
 #include "model/Project.h"
 #include "widgets/CellDraw.h"
 #include "widgets/DrawGrid.h"
@@ -150,8 +151,8 @@ void TPhasesPage::CellClick(int c, int r, bool edit) {
             TEdit change(Context(), QStringLiteral("%1 %2 в фазе %3")
                                         .arg(FSelPhase->IsGreen(t) ? QStringLiteral("красный")
                                                                    : QStringLiteral("зеленый"))
-                                        .arg(QString::fromStdString(project.TrendName(
-                                            r - kPhaseRowsTitleRows)))
+                                        .arg(QString::fromStdString(
+                                            project.TrendName(r - kPhaseRowsTitleRows)))
                                         .arg(PhaseNumber(FSelPhase) + 1));
             project.SetPhaseTrend(FSelPhase, t, !FSelPhase->IsGreen(t));
         }
@@ -296,6 +297,11 @@ void TPhasesPage::Plus() {
 
 void TPhasesPage::Minus() {
     Context().Inplace().Close();
+    if (const std::string effects = PhaseDeleteEffects(Project(), FSelPhase);
+        !effects.empty() && Project().CanDeletePhase(FSelPhase) &&
+        !Context().Dialogs().ConfirmDelete(Context().DialogParent(),
+                                           QString::fromStdString(effects)))
+        return;
     TEdit edit(Context(), QStringLiteral("удаление фазы %1").arg(PhaseNumber(FSelPhase) + 1));
     TPhase* next = Project().PhaseAfterDelete(FSelPhase);
     if (Project().DeletePhase(FSelPhase)) {

@@ -2,7 +2,10 @@
 
 #include "mainwindow/ActionImages.h"
 #include "mainwindow/MainServices.h"
+#include "model/DeleteEffects.h"
 #include "model/Project.h"
+#include "scheme/SchemeDocument.h"
+#include "schemewindow/SchemeLink.h"
 #include "widgets/CellDraw.h"
 #include "widgets/DrawGrid.h"
 #include "widgets/GridSizing.h"
@@ -357,6 +360,8 @@ void TTrendsPage::DeleteSelectedTrendGroup() {
         const TTrend* t = Project().TrendAt(FSelTrendRow - 2);
         if (t == nullptr || !t->IsEditable())
             return;
+        if (!ConfirmDeleteEffects(FSelTrendRow - 2))
+            return;
         TEdit edit(Context(), QStringLiteral("удаление направления ") +
                                   QString::fromStdString(Project().TrendName(FSelTrendRow - 2)));
         Context().Scheme().SchemeTrendsRemoved(FSelTrendRow - 2);
@@ -370,6 +375,21 @@ void TTrendsPage::DeleteSelectedTrendGroup() {
         FSelTrendRow = -1;
     }
     Layout();
+}
+
+bool TTrendsPage::ConfirmDeleteEffects(int row) {
+    const TProject& project = Project();
+    const TTrendGroup* group = project.TrendGroupOf(row);
+    if (group == nullptr)
+        return false;
+    int objects = 0;
+    const TSchemeDocument& scheme = Context().Scheme().Scheme();
+    for (const TTrend* t : group->Trends())
+        if (const int r = project.RowOf(t); r >= 0 && r < scheme.RowCount())
+            objects += static_cast<int>(scheme.RowObjects(r).size());
+    const std::string effects = TrendGroupDeleteEffects(project, group, objects);
+    return effects.empty() || Context().Dialogs().ConfirmDelete(Context().DialogParent(),
+                                                                QString::fromStdString(effects));
 }
 
 void TTrendsPage::SelectTrendRow(int row) {

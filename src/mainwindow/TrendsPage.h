@@ -75,6 +75,8 @@ class TTrendsPage : public TMainPage {
     void N15Click(int tag);
     void Test1Click(TControllerOutput* output);
     void DeleteSelectedTrendGroup();
+    // Asks first when phases, conflicts or the scheme use the direction.
+    bool ConfirmDeleteEffects(int row);
 
     int FSelTrendRow = -1;
     int FSelTrendCol = -1;

@@ -77,6 +77,17 @@ class TFakeDialogs : public TMainDialogs {
         ReplaceAnswers.pop_front();
         return a;
     }
+    // Deleting what something uses goes on unless told not to.
+    std::deque<bool> DeleteAnswers;
+    QStringList DeleteQuestions;
+    bool ConfirmDelete(QWidget*, const QString& text) override {
+        DeleteQuestions << text;
+        if (DeleteAnswers.empty())
+            return true;
+        const bool a = DeleteAnswers.front();
+        DeleteAnswers.pop_front();
+        return a;
+    }
     std::optional<QString> OpenFileName(QWidget*, const TFileDialogSpec&, const QString&) override {
         return Take(OpenAnswers);
     }

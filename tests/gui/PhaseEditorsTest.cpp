@@ -100,6 +100,7 @@ class PhaseEditorsTest : public QObject {
     void callPhaseButtonSwitchesSupportOnAndOff();
     void stepsButtonKeepsThePhaseSelected();
     void addingAndDeletingPhases();
+    void deletingWhatIsUsedAsksFirst();
     void phaseTableByKeyboard();
     void sampleShowsEverySignalAndConflict();
     void checkStopsExportAndShowsTheFinding();
@@ -328,6 +329,48 @@ void PhaseEditorsTest::addingAndDeletingPhases() {
     QCOMPARE(f.P().PhaseList().Count(), 11);
     QCOMPARE(f.Phases().SelectedPhase(), f.P().PhaseList()[10]);
     QVERIFY(w.actPlus->isEnabled());
+}
+
+void PhaseEditorsTest::deletingWhatIsUsedAsksFirst() {
+    TEditorsFixture f;
+    TMainForm& w = *f.Form;
+    f.P().SetPhaseTrend(f.P().PhaseAt(0), f.P().TrendAt(2), true);
+    f.P().AddCycle();
+    w.SetModified(false);
+
+    // The pedestrian direction is green in the phase: asked, and "Отмена"
+    // keeps everything.
+    w.ActivatePage(pgTrends);
+    w.TrendsPage()->SelectTrendRow(2);
+    const int groups = f.P().TrendGroupList().Count();
+    f.Dialogs.DeleteAnswers = {false};
+    w.actMinus->trigger();
+    QCOMPARE(f.Dialogs.DeleteQuestions.size(), 1);
+    QVERIFY2(f.Dialogs.DeleteQuestions[0].contains(QStringLiteral("зелёный в фазах Ф1")),
+             qPrintable(f.Dialogs.DeleteQuestions[0]));
+    QCOMPARE(f.P().TrendGroupList().Count(), groups);
+    QVERIFY(!w.Modified());
+    // A direction nothing uses goes without a question.
+    w.TrendsPage()->SelectTrendRow(1);
+    w.actMinus->trigger();
+    QCOMPARE(f.Dialogs.DeleteQuestions.size(), 1);
+    QCOMPARE(f.P().TrendGroupList().Count(), groups - 1);
+
+    // A phase with time in a cycle: the question names the cycle.
+    w.ActivatePage(pgPhases);
+    w.actPlus->trigger();
+    QCOMPARE(f.P().PhaseList().Count(), 2);
+    w.SetModified(false);
+    f.Dialogs.DeleteAnswers = {false, true};
+    w.actMinus->trigger();
+    QCOMPARE(f.Dialogs.DeleteQuestions.size(), 2);
+    QVERIFY2(f.Dialogs.DeleteQuestions[1].contains(QStringLiteral("«Новый цикл")),
+             qPrintable(f.Dialogs.DeleteQuestions[1]));
+    QCOMPARE(f.P().PhaseList().Count(), 2);
+    QVERIFY(!w.Modified());
+    w.actMinus->trigger();
+    QCOMPARE(f.P().PhaseList().Count(), 1);
+    QVERIFY(w.Modified());
 }
 
 void PhaseEditorsTest::phaseTableByKeyboard() {
