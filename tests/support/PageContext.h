@@ -17,6 +17,17 @@
 
 namespace tralcon::test {
 
+// No one is at the screen: a question about deleting is recorded and
+// answered "Удалить".
+class TRecordingDialogs : public TMainDialogs {
+  public:
+    QStringList DeleteQuestions;
+    bool ConfirmDelete(QWidget*, const QString& text) override {
+        DeleteQuestions << text;
+        return true;
+    }
+};
+
 class TStandalonePageContext : public TPageContext {
   public:
     // scheme: a scheme link of the caller's (not owned); none, a plain one.
@@ -72,7 +83,7 @@ class TStandalonePageContext : public TPageContext {
     TSchemeLink FScheme;
     TSchemeLink* FSchemeLink;
     TInplaceEditor FInplace;
-    TMainDialogs FDialogs;
+    TRecordingDialogs FDialogs;
 };
 
 } // namespace tralcon::test
