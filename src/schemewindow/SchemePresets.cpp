@@ -14,27 +14,40 @@
 #include <QPainterPath>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace tralcon {
 
 namespace {
 
 // The shape of a preset in a square picture of kPresetSide pixels: the
-// points of the preset (within 0..150 of the scheme) scaled down, with the
-// end head.
+// points of the preset fitted into it whatever their extent on the scheme
+// (a turn spans 40 pixels there, a straight line 130), with the end head.
 QIcon PresetIcon(const std::vector<QPointF>& points, bool startHead) {
     const qreal side = TSchemeForm::kPresetSide;
-    const qreal k = side / 24.0; // the drawing was laid out on 24 pixels
+    const qreal k = side / 24.0; // line and head sizes were laid out on 24 pixels
+    // A straight line has no width: the box is made of the coordinates,
+    // not of united rectangles, which skip empty ones.
+    qreal left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+    for (const QPointF& pt : points) {
+        left = std::min(left, pt.x());
+        right = std::max(right, pt.x());
+        top = std::min(top, pt.y());
+        bottom = std::max(bottom, pt.y());
+    }
+    const QRectF box(QPointF(left, top), QPointF(right, bottom));
+    const qreal margin = 5 * k;
+    const qreal scale = (side - 2 * margin) / std::max(box.width(), box.height());
+    const QPointF offset(side / 2 - box.center().x() * scale, side / 2 - box.center().y() * scale);
     QPixmap pm(TSchemeForm::kPresetSide, TSchemeForm::kPresetSide);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    auto at = [k](QPointF s) {
-        return QPointF((3 + s.x() * 18 / 140.0) * k, (3 + s.y() * 18 / 140.0) * k);
-    };
+    auto at = [&](QPointF s) { return s * scale + offset; };
     QPainterPath path(at(points.front()));
     for (std::size_t i = 1; i < points.size(); ++i)
         path.lineTo(at(points[i]));
-    p.setPen(QPen(QColor(0, 160, 0), 2.5 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(0, 160, 0), 2 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
     auto head = [&](QPointF tip, QPointF from) {
         QLineF dir(at(from), at(tip));

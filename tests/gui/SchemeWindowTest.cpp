@@ -684,6 +684,18 @@ void SchemeWindowTest::theNewTrajectoryMenuOpensUnderItsButton() {
             words << a->text();
             QVERIFY(a->icon().availableSizes().contains(
                 QSize(TSchemeForm::kPresetSide, TSchemeForm::kPresetSide)));
+            // The shape fills its picture, a short turn as a long line.
+            const QImage pic = a->icon()
+                                   .pixmap(TSchemeForm::kPresetSide, TSchemeForm::kPresetSide)
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+            QRect ink;
+            for (int y = 0; y < pic.height(); ++y)
+                for (int x = 0; x < pic.width(); ++x)
+                    if (qAlpha(pic.pixel(x, y)) > 0)
+                        ink |= QRect(x, y, 1, 1);
+            QVERIFY2(std::max(ink.width(), ink.height()) >= pic.width() * 2 / 3,
+                     qPrintable(a->text()));
             QVERIFY(sub->actionGeometry(a).height() >= TSchemeForm::kPresetSide + 4);
             QVERIFY(sub->actionGeometry(a).width() >=
                     TSchemeForm::kPresetSide + sub->fontMetrics().horizontalAdvance(a->text()));
