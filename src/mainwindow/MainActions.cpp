@@ -260,21 +260,24 @@ void TMainForm::BuildToolBars() {
     };
     QFont small(QStringLiteral("Arial"));
     small.setPointSize(7);
-    // 65 x 27 pixels at least, and as large as the widest caption needs with
-    // a margin on each side: the desktop's font may be wider than Arial's.
+    // 65 x 27 pixels at least, and as large as its caption needs with a
+    // margin on each side: the desktop's font may be wider than Arial's.
+    // Each is as wide as its own caption, so that all stay on the bar.
     const QFontMetrics fm(small);
-    QSize buttonSize(65, 27);
-    for (const PageButton& b : buttons) {
+    auto captionSize = [&fm](const PageButton& b) {
         const QSize text = fm.size(Qt::TextShowMnemonic, QString::fromUtf8(b.Caption));
-        buttonSize = buttonSize.expandedTo(text + QSize(2 * kPageButtonMargin, 6));
-    }
-    ToolBar2->setFixedHeight(buttonSize.height() + 7);
+        return QSize(65, 27).expandedTo(text + QSize(2 * kPageButtonMargin, 6));
+    };
+    int buttonHeight = 0;
+    for (const PageButton& b : buttons)
+        buttonHeight = std::max(buttonHeight, captionSize(b).height());
+    ToolBar2->setFixedHeight(buttonHeight + 7);
     for (const PageButton& b : buttons) {
         auto* btn = new QPushButton(ToolBar2);
         btn->setObjectName(QLatin1String(b.Name));
         btn->setText(QString::fromUtf8(b.Caption));
         btn->setToolTip(QString::fromUtf8(b.Hint));
-        btn->setFixedSize(buttonSize);
+        btn->setFixedSize(captionSize(b).width(), buttonHeight);
         btn->setFont(small);
         btn->setFocusPolicy(Qt::NoFocus);
         btn->setAutoDefault(false);

@@ -102,6 +102,9 @@ void TextsFitTest::checkFindingsWrapInFull() {
 
 void TextsFitTest::pageButtonsHoldTheirCaptions() {
     TWindowFixture f;
+    // At the window's smallest usual width every page has its button on
+    // the bar, none pushed into the bar's overflow menu.
+    f.Form->resize(640, 480);
     f.Form->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.Form.get()));
     QToolBar* bar = f.Form->ToolBar2;
@@ -118,6 +121,7 @@ void TextsFitTest::pageButtonsHoldTheirCaptions() {
                 QStringLiteral("%1: %2 in %3").arg(b->text()).arg(text.width()).arg(b->width())));
         QVERIFY2(text.height() + 4 <= b->height(), qPrintable(b->text()));
         // The bar shows the whole button.
+        QTRY_VERIFY2(b->isVisible(), qPrintable(b->text()));
         QVERIFY(bar->rect().contains(b->geometry()));
     }
 }
