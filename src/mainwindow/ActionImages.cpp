@@ -325,10 +325,14 @@ void PaintTrend(QPainter& p, int index) {
         p.drawEllipse(QPointF(20, 17), 2, 2);
         break;
     case 18: // pedestrian
-        Walker(p, c, kInk);
-        break;
     case 19: // pedestrian with green blinking
-        Walker(p, c, kGreen);
+        // The figure is 17 pixels tall at its own size; in the directions
+        // grid's 18-pixel rows it keeps a pixel clear of each grid line.
+        p.save();
+        p.translate(c);
+        p.scale(0.8, 0.8);
+        Walker(p, QPointF(0, 0), index == 18 ? kInk : kGreen);
+        p.restore();
         break;
     case 20: // arrow
         Arrow(p, QPointF(10, 18), QPointF(22, 8), kInk);

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -35,6 +36,31 @@ QColor LevelColor(TFindingLevel level) {
     }
 }
 
+// A finding's text wraps within its column, and its row is as tall as the
+// wrapped text: a tree view otherwise sizes rows for one line and elides.
+class TWrapDelegate : public QStyledItemDelegate {
+  public:
+    explicit TWrapDelegate(QTreeWidget* view) : QStyledItemDelegate(view), FView(view) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (index.column() != 1)
+            return size;
+        // The text's room: the column less the item's margins on both sides.
+        const int margin =
+            FView->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, FView) + 1;
+        const int width = std::max(20, FView->header()->sectionSize(1) - 2 * margin);
+        const QRect text = QFontMetrics(option.font)
+                               .boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap,
+                                             index.data(Qt::DisplayRole).toString());
+        size.setHeight(std::max(size.height(), text.height() + 4));
+        return size;
+    }
+
+  private:
+    QTreeWidget* FView;
+};
+
 } // namespace
 
 QString FindingsSummary(const std::vector<TFinding>& findings) {
@@ -62,6 +88,12 @@ TCheckForm::TCheckForm(QWidget* parent) : QDialog(parent) {
     lvFindings->setRootIsDecorated(false);
     lvFindings->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
     lvFindings->setWordWrap(true);
+    lvFindings->setTextElideMode(Qt::ElideNone);
+    lvFindings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lvFindings->setItemDelegate(new TWrapDelegate(lvFindings));
+    // A narrower or wider column wraps the texts anew.
+    connect(lvFindings->header(), &QHeaderView::sectionResized, lvFindings,
+            [this] { lvFindings->doItemsLayout(); });
     auto* recheck = new QPushButton(QStringLiteral("Проверить"), this);
     auto* close = new QPushButton(QStringLiteral("Закрыть"), this);
     connect(recheck, &QPushButton::clicked, this, &TCheckForm::RecheckRequested);

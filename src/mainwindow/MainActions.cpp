@@ -18,6 +18,10 @@ namespace tralcon {
 
 namespace {
 
+// Room on each side of a page button's caption: the button's own margin and
+// frame, and air between them and the text.
+constexpr int kPageButtonMargin = 10;
+
 QAction* MakeAction(QObject* owner, const char* name, const QString& caption, int image,
                     const QString& hint, const QKeySequence& shortcut) {
     auto* a = new QAction(ActionIcon(image), caption, owner);
@@ -256,12 +260,24 @@ void TMainForm::BuildToolBars() {
     };
     QFont small(QStringLiteral("Arial"));
     small.setPointSize(7);
+    // 65 x 27 pixels at least, and as large as its caption needs with a
+    // margin on each side: the desktop's font may be wider than Arial's.
+    // Each is as wide as its own caption, so that all stay on the bar.
+    const QFontMetrics fm(small);
+    auto captionSize = [&fm](const PageButton& b) {
+        const QSize text = fm.size(Qt::TextShowMnemonic, QString::fromUtf8(b.Caption));
+        return QSize(65, 27).expandedTo(text + QSize(2 * kPageButtonMargin, 6));
+    };
+    int buttonHeight = 0;
+    for (const PageButton& b : buttons)
+        buttonHeight = std::max(buttonHeight, captionSize(b).height());
+    ToolBar2->setFixedHeight(buttonHeight + 7);
     for (const PageButton& b : buttons) {
         auto* btn = new QPushButton(ToolBar2);
         btn->setObjectName(QLatin1String(b.Name));
         btn->setText(QString::fromUtf8(b.Caption));
         btn->setToolTip(QString::fromUtf8(b.Hint));
-        btn->setFixedSize(65, 27);
+        btn->setFixedSize(captionSize(b).width(), buttonHeight);
         btn->setFont(small);
         btn->setFocusPolicy(Qt::NoFocus);
         btn->setAutoDefault(false);

@@ -1,7 +1,9 @@
 #pragma once
 // The scheme objects' canvas on a QImage. Lines are drawn without
 // antialiasing, so every pixel of a silhouette has exactly its colour (the
-// hit map relies on it) and a picture reduces to few palette colours.
+// hit map relies on it) and a picture reduces to few palette colours. An
+// enlarged canvas draws the same scheme coordinates on an image k times the
+// size: the shapes are drawn anew at that scale, not magnified pixels.
 
 #include "scheme/SchemeCanvas.h"
 
@@ -19,10 +21,12 @@ QColor ToQColor(TColor c);
 
 class TQtCanvas : public TCanvas {
   public:
-    // Draws on image (not owned; RGB32), text in font.
-    TQtCanvas(QImage& image, const QFont& font);
-    // Draws on an image of its own of the given size, filled black.
-    TQtCanvas(int width, int height, const QFont& font);
+    // Draws on image (not owned; RGB32), text in font; scale: image pixels
+    // per scheme pixel (1 to 4).
+    TQtCanvas(QImage& image, const QFont& font, int scale = 1);
+    // Draws on an image of its own of the given size in scheme pixels,
+    // filled black.
+    TQtCanvas(int width, int height, const QFont& font, int scale = 1);
 
     void Polyline(std::span<const TPoint> points) override;
     void PolyBezier(const TPoint (&p)[4]) override;
@@ -37,11 +41,13 @@ class TQtCanvas : public TCanvas {
     void XorImage(int x, int y, TCanvas& image) override;
 
     QImage& Image() { return *FImage; }
+    int Scale() const { return FScale; }
 
   private:
     std::unique_ptr<QImage> FOwned;
     QImage* FImage;
     QFont FFont;
+    int FScale = 1;
 };
 
 } // namespace tralcon

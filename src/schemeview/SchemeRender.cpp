@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QPainter>
 
+#include <algorithm>
 #include <vector>
 
 namespace tralcon {
@@ -66,7 +67,14 @@ std::string GifToPng(std::string_view gif) {
     return std::string(png.constData(), static_cast<std::size_t>(png.size()));
 }
 
-QImage RenderSchemeBackground(const TSchemeDocument& scheme, QSize size, const TSchemeLook& look) {
+bool SchemeCaptionShown(const TSchemeDocument& scheme) {
+    return !scheme.HasBackground() && scheme.Count() == 0;
+}
+
+namespace {
+
+QImage RenderBackground(const TSchemeDocument& scheme, QSize size, const TSchemeLook& look,
+                        qreal scale) {
     QImage back(size, QImage::Format_RGB32);
     back.fill(look.Color);
     QPainter p(&back);
@@ -74,25 +82,48 @@ QImage RenderSchemeBackground(const TSchemeDocument& scheme, QSize size, const T
     if (scheme.HasBackground())
         picture = GifToImage(scheme.Background());
     if (picture) {
+        // A photograph or plan enlarges best smoothly; the objects on top
+        // are drawn anew at the scale and stay sharp.
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
         p.drawImage(QRect(QPoint(0, 0), size), *picture);
-    } else {
-        p.setFont(look.Font);
+    } else if (SchemeCaptionShown(scheme)) {
+        QFont font = look.Font;
+        if (font.pixelSize() > 0)
+            font.setPixelSize(static_cast<int>(font.pixelSize() * scale));
+        else
+            font.setPointSizeF(font.pointSizeF() * scale);
+        p.setFont(font);
         p.setPen(Qt::black);
-        const QFontMetrics m(look.Font);
+        const QFontMetrics m(font);
         const int w = m.horizontalAdvance(look.Caption);
         p.drawText((size.width() - w) / 2, (size.height() - m.height()) / 2 + m.ascent(),
                    look.Caption);
     }
-    // The panel's frame of border width 1 covers the outermost pixels.
-    p.setPen(QPen(look.Color, 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(0, 0, size.width() - 1, size.height() - 1);
+    // The panel's frame of border width 1 covers the outermost scheme pixels.
+    const int k = std::max(1, static_cast<int>(scale));
+    p.setPen(Qt::NoPen);
+    p.setBrush(look.Color);
+    p.drawRect(0, 0, size.width(), k);
+    p.drawRect(0, size.height() - k, size.width(), k);
+    p.drawRect(0, 0, k, size.height());
+    p.drawRect(size.width() - k, 0, k, size.height());
     return back;
 }
 
+} // namespace
+
+QImage RenderSchemeBackground(const TSchemeDocument& scheme, const TSchemeLook& look, int scale) {
+    scale = std::clamp(scale, 1, 4);
+    return RenderBackground(scheme, QSize(kSchemeSide * scale, kSchemeSide * scale), look, scale);
+}
+
+QImage RenderSchemeBackground(const TSchemeDocument& scheme, QSize size, const TSchemeLook& look) {
+    return RenderBackground(scheme, size, look, 1);
+}
+
 void PaintSchemeScene(QImage& target, const TSchemeDocument& scheme,
-                      const TvxSchemeObject* selected, const QFont& font) {
-    TQtCanvas canvas(target, font);
+                      const TvxSchemeObject* selected, const QFont& font, int scale) {
+    TQtCanvas canvas(target, font, scale);
     PaintSchemeObjects(scheme, selected, canvas);
 }
 

@@ -39,14 +39,23 @@ std::string ImageToGif(const QImage& image);
 // A PNG file of the same picture (empty when the GIF is unreadable).
 std::string GifToPng(std::string_view gif);
 
-// The background of the given size: the picture stretched over it, or the
-// caption centred on the look's colour; then the control's one-pixel frame
-// in that colour.
+// Whether the background shows the caption: only a scheme with neither a
+// picture nor an object is announced as missing.
+bool SchemeCaptionShown(const TSchemeDocument& scheme);
+
+// The background at scale image pixels per scheme pixel (1 to 4): the
+// picture stretched smoothly over the 200 x 200 area, or the look's colour
+// with the caption centred where SchemeCaptionShown; then the control's
+// one-pixel frame in that colour.
+QImage RenderSchemeBackground(const TSchemeDocument& scheme, const TSchemeLook& look,
+                              int scale = 1);
+// The same at any size (the caption in the look's font).
 QImage RenderSchemeBackground(const TSchemeDocument& scheme, QSize size, const TSchemeLook& look);
 
-// The objects on target, in their layers (the selection on top).
+// The objects on target, in their layers (the selection on top); scale as
+// for the background, target kSchemeSide * scale pixels square.
 void PaintSchemeScene(QImage& target, const TSchemeDocument& scheme,
-                      const TvxSchemeObject* selected, const QFont& font);
+                      const TvxSchemeObject* selected, const QFont& font, int scale = 1);
 
 // The hit map of the given size: black, each visible object's silhouette in
 // grey level 1 + its index.

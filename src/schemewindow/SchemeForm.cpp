@@ -15,6 +15,7 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -130,11 +131,23 @@ void TSchemeForm::BuildLayout() {
     auto* panel = new QWidget(this);
     auto* panelBox = new QVBoxLayout(panel);
     panelBox->setContentsMargins(0, 0, 0, 0);
-    CRScheme = new TvxCRScheme(panel);
+    // A dark line round the drawing area shows where the scheme ends, also
+    // where the plan's edge is as pale as the window.
+    auto* frame = new QFrame(panel);
+    frame->setObjectName(QStringLiteral("SchemeFrame"));
+    frame->setFrameStyle(QFrame::Box | QFrame::Plain);
+    frame->setLineWidth(1);
+    QPalette framePal = frame->palette();
+    framePal.setColor(QPalette::WindowText, kSchemeFrameColor);
+    frame->setPalette(framePal);
+    auto* frameBox = new QVBoxLayout(frame);
+    frameBox->setContentsMargins(0, 0, 0, 0);
+    CRScheme = new TvxCRScheme(frame);
     CRScheme->SetEditable(true);
     CRScheme->SetScheme(&Scheme());
     CRScheme->setContextMenuPolicy(Qt::CustomContextMenu);
-    panelBox->addWidget(CRScheme);
+    frameBox->addWidget(CRScheme);
+    panelBox->addWidget(frame);
     panelBox->addStretch();
     row->addWidget(panel);
 
@@ -250,12 +263,7 @@ void TSchemeForm::BuildActions() {
             LoadBackground(*path);
     });
     connect(actClearScheme, &QAction::triggered, this, [this] { ClearBackground(); });
-    connect(actPlusCurve, &QAction::triggered, this, [this] {
-        QWidget* focus = QApplication::focusWidget();
-        if (focus == nullptr || focus->window() != this)
-            focus = vtScheme;
-        PopupCurves->popup(focus->mapToGlobal(QPoint(0, focus->height())));
-    });
+    connect(actPlusCurve, &QAction::triggered, this, [this] { PopupCurvesMenu(); });
     connect(actMinusCurve, &QAction::triggered, this, [this] { DeleteFocusedObject(); });
     connect(actHideScheme, &QAction::triggered, this, [this] { hide(); });
     auto onArrow = [this](void (TvxArrow::*op)()) {

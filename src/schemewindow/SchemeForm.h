@@ -51,6 +51,10 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     // --- commands
     // A trajectory (tags 1 to 14) or a label (15) for the focused node's row.
     void AddPreset(int tag);
+    // The side of the ready shapes' pictures in their menu.
+    static constexpr int kPresetSide = 32;
+    // The ready shapes' menu, under "Новая траектория".
+    void PopupCurvesMenu();
     void DeleteFocusedObject();
     void InsertCopy();
     // Background: a picture file made the background (false and a message
@@ -60,6 +64,11 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     void ToggleEditor();
     // The scheme shown 1 to 4 times enlarged.
     void SetZoom(int zoom);
+    // The zoom the window first opens at on a screen of the given available
+    // height: as large as leaves a third of the screen free, from 1 to 3.
+    static int FirstZoom(int screenHeight);
+    // The colour of the line round the drawing area.
+    static inline const QColor kSchemeFrameColor{96, 96, 96};
     bool EditorHidden() const { return FEditorHidden; }
     // A trajectory's node moved to a row (position -1: its end).
     void MoveObjectToRow(TvxSchemeObject* object, int row, int position);
@@ -128,6 +137,7 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     QWidget* FEditor = nullptr;
     QLabel* FPhaseText = nullptr;
     bool FEditorHidden = false;
+    bool FShownBefore = false;
     bool FInFocusChange = false;
     // While the main window reports its own changes, the scheme's focus
     // follows them without selecting rows back in the main window.

@@ -9,6 +9,10 @@
 #include "schemeview/SchemeImages.h"
 #include "schemewindow/SchemePropertyPage.h"
 
+#include <QScreen>
+
+#include <algorithm>
+
 namespace tralcon {
 
 namespace {
@@ -141,7 +145,22 @@ void TSchemeForm::ShowPhaseOnScheme(const TPhase* phase) {
     UpdateActions();
 }
 
+int TSchemeForm::FirstZoom(int screenHeight) {
+    // The window's height beyond the drawing area: margins and the frame.
+    constexpr int kAround = 20;
+    return std::clamp((screenHeight * 2 / 3 - kAround) / kSchemeSide, 1, 3);
+}
+
 void TSchemeForm::ShowScheme() {
+    // A desktop's screen has room for more than 200 x 200 pixels: the first
+    // time, the scheme opens enlarged as far as fits, its tree as tall.
+    if (!FShownBefore) {
+        FShownBefore = true;
+        if (const QScreen* s = screen(); s != nullptr) {
+            SetZoom(FirstZoom(s->availableGeometry().height()));
+            move(s->availableGeometry().center() - rect().center());
+        }
+    }
     show();
     raise();
     activateWindow();

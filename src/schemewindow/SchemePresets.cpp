@@ -1,4 +1,5 @@
-// The menu of ready trajectory shapes: each item shows its shape.
+// The menu of ready trajectory shapes: each item shows its shape and says
+// which way it goes.
 
 #include "schemewindow/SchemeForm.h"
 
@@ -7,30 +8,50 @@
 #include "widgets/MenuStyle.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QPainter>
 #include <QPainterPath>
+#include <QToolButton>
+
+#include <algorithm>
 
 namespace tralcon {
 
 namespace {
 
-// The shape of a preset in a 24 x 24 picture: the points of the preset
-// (within 0..150 of the scheme) scaled down, with the end head.
+// The shape of a preset in a square picture of kPresetSide pixels: the
+// points of the preset fitted into it whatever their extent on the scheme
+// (a turn spans 40 pixels there, a straight line 130), with the end head.
 QIcon PresetIcon(const std::vector<QPointF>& points, bool startHead) {
-    QPixmap pm(24, 24);
+    const qreal side = TSchemeForm::kPresetSide;
+    const qreal k = side / 24.0; // line and head sizes were laid out on 24 pixels
+    // A straight line has no width: the box is made of the coordinates,
+    // not of united rectangles, which skip empty ones.
+    qreal left = points.front().x(), right = left, top = points.front().y(), bottom = top;
+    for (const QPointF& pt : points) {
+        left = std::min(left, pt.x());
+        right = std::max(right, pt.x());
+        top = std::min(top, pt.y());
+        bottom = std::max(bottom, pt.y());
+    }
+    const QRectF box(QPointF(left, top), QPointF(right, bottom));
+    const qreal margin = 5 * k;
+    const qreal scale = (side - 2 * margin) / std::max(box.width(), box.height());
+    const QPointF offset(side / 2 - box.center().x() * scale, side / 2 - box.center().y() * scale);
+    QPixmap pm(TSchemeForm::kPresetSide, TSchemeForm::kPresetSide);
     pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    auto at = [](QPointF s) { return QPointF(3 + s.x() * 18 / 140.0, 3 + s.y() * 18 / 140.0); };
+    auto at = [&](QPointF s) { return s * scale + offset; };
     QPainterPath path(at(points.front()));
     for (std::size_t i = 1; i < points.size(); ++i)
         path.lineTo(at(points[i]));
-    p.setPen(QPen(QColor(0, 160, 0), 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setPen(QPen(QColor(0, 160, 0), 2 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     p.drawPath(path);
     auto head = [&](QPointF tip, QPointF from) {
         QLineF dir(at(from), at(tip));
-        dir.setLength(1);
+        dir.setLength(k);
         const QPointF d = dir.p2() - dir.p1();
         const QPointF n(-d.y(), d.x());
         const QPointF t = at(tip) + d * 3;
@@ -50,6 +71,7 @@ void TSchemeForm::BuildPresets() {
     struct TItem {
         int Tag;
         std::vector<QPointF> Points;
+        const char* Words; // the way it goes on the scheme
     };
     struct TGroup {
         QString Title;
@@ -58,25 +80,26 @@ void TSchemeForm::BuildPresets() {
     };
     const std::vector<TGroup> groups = {
         {QStringLiteral("Прямо"),
-         {{1, {{10, 140}, {10, 10}}},
-          {2, {{10, 10}, {140, 10}}},
-          {3, {{10, 10}, {10, 140}}},
-          {4, {{140, 10}, {10, 10}}}},
+         {{1, {{10, 140}, {10, 10}}, "Вверх"},
+          {2, {{10, 10}, {140, 10}}, "Вправо"},
+          {3, {{10, 10}, {10, 140}}, "Вниз"},
+          {4, {{140, 10}, {10, 10}}, "Влево"}},
          false},
         {QStringLiteral("Направо"),
-         {{5, {{50, 50}, {10, 50}, {10, 10}}},
-          {6, {{10, 50}, {10, 10}, {50, 10}}},
-          {7, {{10, 10}, {50, 10}, {50, 50}}},
-          {8, {{50, 10}, {50, 50}, {10, 50}}}},
+         {{5, {{50, 50}, {10, 50}, {10, 10}}, "Влево, затем вверх"},
+          {6, {{10, 50}, {10, 10}, {50, 10}}, "Вверх, затем вправо"},
+          {7, {{10, 10}, {50, 10}, {50, 50}}, "Вправо, затем вниз"},
+          {8, {{50, 10}, {50, 50}, {10, 50}}, "Вниз, затем влево"}},
          false},
         {QStringLiteral("Налево"),
-         {{9, {{10, 50}, {50, 50}, {50, 10}}},
-          {10, {{10, 10}, {10, 50}, {50, 50}}},
-          {11, {{50, 10}, {10, 10}, {10, 50}}},
-          {12, {{50, 50}, {50, 10}, {10, 10}}}},
+         {{9, {{10, 50}, {50, 50}, {50, 10}}, "Вправо, затем вверх"},
+          {10, {{10, 10}, {10, 50}, {50, 50}}, "Вниз, затем вправо"},
+          {11, {{50, 10}, {10, 10}, {10, 50}}, "Влево, затем вниз"},
+          {12, {{50, 50}, {50, 10}, {10, 10}}, "Вверх, затем влево"}},
          false},
         {QStringLiteral("Пешеходы"),
-         {{13, {{20, 100}, {20, 10}}}, {14, {{100, 20}, {10, 20}}}},
+         {{13, {{20, 100}, {20, 10}}, "Вертикальный переход"},
+          {14, {{100, 20}, {10, 20}}, "Горизонтальный переход"}},
          true},
     };
     PopupCurves = new QMenu(this);
@@ -84,9 +107,11 @@ void TSchemeForm::BuildPresets() {
     TMenuStyle::Apply(PopupCurves);
     for (const TGroup& g : groups) {
         QMenu* sub = PopupCurves->addMenu(g.Title);
+        sub->setProperty(TMenuStyle::kIconSideProperty, kPresetSide);
         TMenuStyle::Apply(sub);
         for (const TItem& item : g.Items) {
-            QAction* a = sub->addAction(PresetIcon(item.Points, g.BothHeads), QString());
+            QAction* a =
+                sub->addAction(PresetIcon(item.Points, g.BothHeads), QString::fromUtf8(item.Words));
             a->setObjectName(QStringLiteral("preset%1").arg(item.Tag));
             a->setData(item.Tag);
             const int tag = item.Tag;
@@ -96,6 +121,19 @@ void TSchemeForm::BuildPresets() {
     QAction* label = PopupCurves->addAction(QStringLiteral("Ярлычок"));
     label->setObjectName(QStringLiteral("N24"));
     connect(label, &QAction::triggered, this, [this] { AddPreset(15); });
+}
+
+void TSchemeForm::PopupCurvesMenu() {
+    // Under the button that asked for it; from a key or the window's own
+    // menu, under the focused control.
+    auto* button = findChild<QToolButton*>(QStringLiteral("btnPlusCurve"));
+    QWidget* anchor = button != nullptr && button->isVisible() ? button : nullptr;
+    if (anchor == nullptr) {
+        anchor = QApplication::focusWidget();
+        if (anchor == nullptr || anchor->window() != this)
+            anchor = vtScheme;
+    }
+    PopupCurves->popup(anchor->mapToGlobal(QPoint(0, anchor->height())));
 }
 
 void TSchemeForm::AddPreset(int tag) {

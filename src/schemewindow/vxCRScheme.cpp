@@ -84,7 +84,6 @@ TvxCRScheme::TvxCRScheme(QWidget* parent) : QWidget(parent), FLook(DefaultScheme
     FLook.Font = font();
     FLook.Font.setPixelSize(11);
     SetZoom(1);
-    BackgroundChanged();
 }
 
 TvxCRScheme::~TvxCRScheme() {
@@ -105,8 +104,12 @@ QSize TvxCRScheme::sizeHint() const {
 }
 
 void TvxCRScheme::SetZoom(int zoom) {
-    FZoom = std::clamp(zoom, 1, 4);
+    zoom = std::clamp(zoom, 1, 4);
+    const bool changed = zoom != FZoom || FBackBuffer.isNull();
+    FZoom = zoom;
     setFixedSize(sizeHint());
+    if (changed)
+        BackgroundChanged();
     update();
 }
 
@@ -135,8 +138,9 @@ void TvxCRScheme::Invalidate() {
 }
 
 void TvxCRScheme::BackgroundChanged() {
-    FBackBuffer = RenderSchemeBackground(FScheme != nullptr ? *FScheme : EmptyScheme(),
-                                         QSize(kSchemeSide, kSchemeSide), FLook);
+    const TSchemeDocument& scheme = FScheme != nullptr ? *FScheme : EmptyScheme();
+    FBackBuffer = RenderSchemeBackground(scheme, FLook, FZoom);
+    FBackBufferCaption = SchemeCaptionShown(scheme);
     Invalidate();
 }
 
@@ -242,22 +246,26 @@ TvxSchemeObject* TvxCRScheme::ObjectAt(int x, int y) {
     return ObjectOfHitLevel(*FScheme, qRed(FHitMap.pixel(x, y)));
 }
 
-void TvxCRScheme::RenderScene(QImage& target, const TvxSchemeObject* hidden) {
-    target = FBackBuffer.copy();
+void TvxCRScheme::RenderScene(QImage& target, const TvxSchemeObject* hidden, int zoom) {
+    const TSchemeDocument& scheme = FScheme != nullptr ? *FScheme : EmptyScheme();
+    // The caption goes with the first object and comes back with the last.
+    if (FBackBufferCaption != SchemeCaptionShown(scheme))
+        BackgroundChanged();
+    target = zoom == FZoom ? FBackBuffer.copy() : RenderSchemeBackground(scheme, FLook, zoom);
     if (FScheme == nullptr)
         return;
     auto* h = const_cast<TvxSchemeObject*>(hidden);
     const bool wasVisible = h != nullptr && h->Visible();
     if (wasVisible)
         h->SetVisible(false);
-    PaintSchemeScene(target, *FScheme, FSelected, FLook.Font);
+    PaintSchemeScene(target, *FScheme, FSelected, FLook.Font, zoom);
     if (wasVisible)
         h->SetVisible(true);
 }
 
-QImage TvxCRScheme::PaintTo() {
+QImage TvxCRScheme::PaintTo(int zoom) {
     QImage image;
-    RenderScene(image, nullptr);
+    RenderScene(image, nullptr, std::clamp(zoom, 1, 4));
     return image;
 }
 
@@ -267,16 +275,17 @@ void TvxCRScheme::paintEvent(QPaintEvent*) {
     if (FDragging && !FOverlay.isNull())
         frame = FOverlay;
     else
-        RenderScene(frame, nullptr);
-    p.drawImage(QRect(0, 0, kSchemeSide * FZoom, kSchemeSide * FZoom), frame);
+        RenderScene(frame, nullptr, FZoom);
+    // Drawn at the zoom already: copied pixel for pixel.
+    p.drawImage(QPoint(0, 0), frame);
 }
 
 // ---- gestures ---------------------------------------------------------------
 
 void TvxCRScheme::PrepareOverlay(const TvxSchemeObject* hidden) {
-    RenderScene(FDragScene, hidden);
+    RenderScene(FDragScene, hidden, FZoom);
     FOverlay = FDragScene.copy();
-    FOverlayCanvas = std::make_unique<TQtCanvas>(FOverlay, FLook.Font);
+    FOverlayCanvas = std::make_unique<TQtCanvas>(FOverlay, FLook.Font, FZoom);
     FOverlayCanvas->Mode = TDrawMode::Invert;
     if (FSelected != nullptr)
         FSelected->SetCanvas(FOverlayCanvas.get());
@@ -296,7 +305,7 @@ void TvxCRScheme::DragStep() {
     }
     // The outline of the last step goes with the copy of the scene under it.
     FOverlay = FDragScene.copy();
-    FOverlayCanvas = std::make_unique<TQtCanvas>(FOverlay, FLook.Font);
+    FOverlayCanvas = std::make_unique<TQtCanvas>(FOverlay, FLook.Font, FZoom);
     FOverlayCanvas->Mode = TDrawMode::Invert;
     if (FSelected != nullptr)
         FSelected->SetCanvas(FOverlayCanvas.get());

@@ -3,8 +3,9 @@
 // objects on top, one selection, and the gestures that select, move,
 // resize, duplicate, reorder and delete objects and edit a trajectory's
 // points. It draws and edits the objects of a scheme document it is given
-// and knows nothing of directions or phases. It can be shown enlarged; the
-// scheme's coordinates stay those of its 200 x 200 drawing area.
+// and knows nothing of directions or phases. It can be shown enlarged, the
+// objects drawn anew at the larger scale; the scheme's coordinates stay
+// those of its 200 x 200 drawing area.
 
 #include "scheme/SchemeDocument.h"
 #include "schemeview/QtCanvas.h"
@@ -58,8 +59,8 @@ class TvxCRScheme : public QWidget {
 
     // The object under a point of the drawing area (scheme coordinates).
     TvxSchemeObject* ObjectAt(int x, int y);
-    // The scene as on screen at the drawing area's size.
-    QImage PaintTo();
+    // The scene as on screen: at the drawing area's size, or zoom times it.
+    QImage PaintTo(int zoom = 1);
     // The drawing area in scheme coordinates.
     TRect ClientRect() const { return {0, 0, kSchemeSide, kSchemeSide}; }
 
@@ -94,7 +95,7 @@ class TvxCRScheme : public QWidget {
 
   private:
     void Wire(TvxSchemeObject* object);
-    void RenderScene(QImage& target, const TvxSchemeObject* hidden);
+    void RenderScene(QImage& target, const TvxSchemeObject* hidden, int zoom);
     void DragBegin();
     void DragStep();
     void StartOrContinueGesture(bool ctrl);
@@ -107,7 +108,8 @@ class TvxCRScheme : public QWidget {
 
     TSchemeDocument* FScheme = nullptr;
     TSchemeLook FLook;
-    QImage FBackBuffer;
+    QImage FBackBuffer; // at the zoom
+    bool FBackBufferCaption = false;
     QImage FHitMap;
     // While dragging: the scene without the moving object, and the picture
     // on show (that scene plus the object's outline of the last step).

@@ -131,8 +131,12 @@ void DrawCellImage(QPainter& p, const QRect& r, const QPixmap& image) {
     if (image.isNull())
         return;
     const QSize s = image.deviceIndependentSize().toSize();
+    // A picture larger than its cell stays inside it.
+    p.save();
+    p.setClipRect(r, Qt::IntersectClip);
     p.drawPixmap(r.left() + (r.width() - s.width()) / 2, r.top() + (r.height() - s.height()) / 2,
                  image);
+    p.restore();
 }
 
 void DrawCheckMark(QPainter& p, const QRect& cell, const QColor& color, double penWidth) {

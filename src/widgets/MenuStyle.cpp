@@ -18,6 +18,17 @@ namespace {
 constexpr int kTextGap = 6;    // between the image column and the caption
 constexpr int kArrowRoom = 14; // a submenu's arrow at the right
 
+// The side of a menu's pictures: 16 pixels unless the menu asks for larger
+// ones, whose items then grow to hold them.
+int IconSide(const QWidget* w) {
+    const int side = w != nullptr ? w->property(TMenuStyle::kIconSideProperty).toInt() : 0;
+    return side > 16 ? side : 16;
+}
+
+int ItemHeight(const QFontMetrics& fm, const QWidget* w) {
+    return std::max({TMenuStyle::kItemHeight, fm.height() + 6, IconSide(w) + 6});
+}
+
 } // namespace
 
 TMenuStyle::TMenuStyle() = default;
@@ -50,7 +61,7 @@ int TMenuStyle::pixelMetric(PixelMetric metric, const QStyleOption* opt, const Q
         return 1;
     case PM_SmallIconSize:
         if (qobject_cast<const QMenu*>(w) != nullptr)
-            return 16;
+            return IconSide(w);
         break;
     default:
         break;
@@ -97,14 +108,15 @@ QSize TMenuStyle::sizeFromContents(ContentsType ct, const QStyleOption* opt, con
         shortcut = text.mid(tab + 1);
         text = text.left(tab);
     }
-    int width = kItemHeight + kTextGap + fm.horizontalAdvance(QString(text).remove('&'));
+    const int height = ItemHeight(fm, w);
+    int width = height + kTextGap + fm.horizontalAdvance(QString(text).remove('&'));
     if (!shortcut.isEmpty())
         width += fm.horizontalAdvance(QStringLiteral("WW")) * 2 + fm.horizontalAdvance(shortcut);
     else
         width += fm.horizontalAdvance(QStringLiteral("WW"));
     if (mi->menuItemType == QStyleOptionMenuItem::SubMenu)
         width += kArrowRoom;
-    return QSize(width, std::max(kItemHeight, fm.height() + 6));
+    return QSize(width, height);
 }
 
 void TMenuStyle::drawControl(ControlElement element, const QStyleOption* opt, QPainter* p,
@@ -135,7 +147,7 @@ void TMenuStyle::drawControl(ControlElement element, const QStyleOption* opt, QP
     }
 
     if (!mi->icon.isNull()) {
-        const int size = std::min(16, column - 4);
+        const int size = std::min(IconSide(w), column - 4);
         const QPixmap pm = mi->icon.pixmap(QSize(size, size), p->device()->devicePixelRatioF(),
                                            enabled ? QIcon::Normal : QIcon::Disabled);
         const QSize s = pm.deviceIndependentSize().toSize();

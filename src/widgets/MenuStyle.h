@@ -30,6 +30,8 @@ class TMenuStyle : public QProxyStyle {
                   QStyleHintReturn* ret) const override;
 
     static constexpr int kItemHeight = 22;
+    // A menu's property that asks for pictures larger than 16 pixels.
+    static constexpr const char* kIconSideProperty = "menuIconSide";
     static constexpr int kSeparatorHeight = 7;
 };
 

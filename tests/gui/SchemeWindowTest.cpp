@@ -14,9 +14,12 @@
 
 #include <QGroupBox>
 #include <QLabel>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolButton>
 
 using namespace tralcon;
 using namespace tralcon::test;
@@ -92,6 +95,44 @@ std::vector<TPoint> PointsOf(const TvxArrow* a) {
     return out;
 }
 
+// The pixels of a row of an image, left to right.
+QList<QRgb> Row(const QImage& image, int y) {
+    QList<QRgb> out;
+    for (int x = 0; x < image.width(); ++x)
+        out << image.pixel(x, y);
+    return out;
+}
+
+// The runs of one colour along a row: [first, last] pairs.
+QList<std::pair<int, int>> Runs(const QList<QRgb>& row, QRgb colour) {
+    QList<std::pair<int, int>> runs;
+    for (int x = 0; x < row.size(); ++x)
+        if (row[x] == colour) {
+            if (!runs.isEmpty() && runs.back().second == x - 1)
+                runs.back().second = x;
+            else
+                runs.append({x, x});
+        }
+    return runs;
+}
+
+// Dark pixels inside the rectangle: the caption's ink.
+int DarkPixels(const QImage& image, QRect r) {
+    int n = 0;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += qGray(image.pixel(x, y)) < 128 ? 1 : 0;
+    return n;
+}
+
+// The objects alone on the window's plain colour.
+QImage ObjectsOnPlainGround(TSchemeFixture& f) {
+    QImage plain(200, 200, QImage::Format_RGB32);
+    plain.fill(QColor(226, 240, 227));
+    PaintSchemeScene(plain, f.S(), f.C()->SelectedObject(), f.C()->Look().Font);
+    return plain;
+}
+
 } // namespace
 
 class SchemeWindowTest : public QObject {
@@ -111,6 +152,10 @@ class SchemeWindowTest : public QObject {
     void editedSchemeSavesAndReadsBackEqual();
     void backgroundPicturesLoadAndClear();
     void enlargedSchemeKeepsItsCoordinates();
+    void enlargedSchemeIsDrawnAnewNotMagnified();
+    void theCaptionShowsOnlyOnAnEmptyScheme();
+    void theSchemeIsFramed();
+    void theNewTrajectoryMenuOpensUnderItsButton();
     void followsTheMainWindowsDirectionsAndPhases();
 };
 
@@ -512,6 +557,161 @@ void SchemeWindowTest::enlargedSchemeKeepsItsCoordinates() {
     QVERIFY(!f.Form.EditorHidden());
 }
 
+void SchemeWindowTest::enlargedSchemeIsDrawnAnewNotMagnified() {
+    TSchemeFixture f;
+    // On the plain colour, so that every pixel is the line's or the ground's.
+    f.Form.actClearScheme->trigger();
+    const QRgb silver = qRgb(192, 192, 192);
+    // 1Т runs down at x = 88: its line's pixels across row 100 at 1x.
+    const QList<QRgb> row1 = Row(f.C()->PaintTo(), 100);
+    QList<std::pair<int, int>> one;
+    for (auto run : Runs(row1, silver))
+        if (run.first <= 88 && run.second >= 88)
+            one << run;
+    QCOMPARE(one.size(), 1);
+    for (const int k : {2, 4}) {
+        f.Form.SetZoom(k);
+        // What the screen shows: the control grabbed as a picture.
+        const QImage shot = f.C()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shot.size(), QSize(200 * k, 200 * k));
+        // Each scheme pixel of the line is k sharp screen pixels: the same
+        // run, k times as wide and at k times the place, its neighbours the
+        // colours of its neighbours at 1x (its dark edge), no shade between.
+        for (int dy = 0; dy < k; ++dy) {
+            const QList<QRgb> row = Row(shot, 100 * k + dy);
+            QList<std::pair<int, int>> want;
+            for (auto [a, b] : one)
+                want.append({a * k, b * k + k - 1});
+            QList<std::pair<int, int>> got;
+            for (auto run : Runs(row, silver))
+                if (run.first <= 88 * k && run.second >= 88 * k)
+                    got << run;
+            QCOMPARE(got, want);
+            QCOMPARE(row[want[0].first - 1], row1[one[0].first - 1]);
+            QCOMPARE(row[want[0].second + 1], row1[one[0].second + 1]);
+        }
+        // Drawn anew, not magnified: a magnified picture is made of k x k
+        // blocks of one colour; the curves, heads and letters drawn at the
+        // larger scale have edges inside such blocks.
+        int split = 0;
+        for (int y = 0; y + k <= shot.height(); y += k)
+            for (int x = 0; x + k <= shot.width(); x += k) {
+                const QRgb c = shot.pixel(x, y);
+                bool same = true;
+                for (int j = 0; j < k && same; ++j)
+                    for (int i = 0; i < k && same; ++i)
+                        same = shot.pixel(x + i, y + j) == c;
+                split += same ? 0 : 1;
+            }
+        QVERIFY2(split > 50, qPrintable(QString::number(split)));
+        // The stored coordinates stay those of the 200 x 200 area.
+        QCOMPARE(PointsOf(f.Arrow(0)), (std::vector<TPoint>{{88, 8}, {88, 188}}));
+    }
+}
+
+void SchemeWindowTest::theCaptionShowsOnlyOnAnEmptyScheme() {
+    TSchemeFixture f;
+    // Where the caption stands, centred on the 200 x 200 area.
+    const QFontMetrics m(f.C()->Look().Font);
+    const QSize text(m.horizontalAdvance(QStringLiteral("[Нет схемы]")), m.height());
+    const QRect box(QPoint((200 - text.width()) / 2, (200 - text.height()) / 2), text);
+    // No background, but objects: nothing is missing, no caption.
+    f.Form.actClearScheme->trigger();
+    QVERIFY(!f.S().HasBackground());
+    QCOMPARE(f.C()->PaintTo(), ObjectsOnPlainGround(f));
+    // No background and no objects: the caption.
+    f.C()->ClearObjects();
+    QCOMPARE(f.S().Count(), 0);
+    QVERIFY(DarkPixels(f.C()->PaintTo(), box) > 20);
+    // A trajectory added from the menu, by the left edge: the caption goes
+    // at once, on screen too; deleting it with the key brings it back.
+    f.Form.vtScheme->FocusNode(f.Form.vtScheme->RowItem(0));
+    f.Form.AddPreset(1);
+    QCOMPARE(f.S().Count(), 1);
+    QCOMPARE(f.C()->PaintTo(), ObjectsOnPlainGround(f));
+    f.Form.SetZoom(2);
+    const QImage shot = f.C()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(DarkPixels(shot, QRect(box.topLeft() * 2, box.size() * 2)), 0);
+    f.C()->setFocus();
+    QTest::keyClick(f.C(), Qt::Key_Delete);
+    QCOMPARE(f.S().Count(), 0);
+    const QImage empty = f.C()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(DarkPixels(empty, QRect(box.topLeft() * 2, box.size() * 2)) > 40);
+}
+
+void SchemeWindowTest::theSchemeIsFramed() {
+    TSchemeFixture f;
+    for (const int k : {1, 3}) {
+        f.Form.SetZoom(k);
+        const QImage shot = f.Form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRect area(f.C()->mapTo(&f.Form, QPoint(0, 0)), f.C()->size());
+        // A dark line just outside the drawing area on every side, the
+        // window's colour beyond it.
+        const QRgb line = QColor(96, 96, 96).rgb(), window = QColor(226, 240, 227).rgb();
+        const QPoint mid = area.center();
+        const QPoint outside[] = {{area.left() - 1, mid.y()},
+                                  {area.right() + 1, mid.y()},
+                                  {mid.x(), area.top() - 1},
+                                  {mid.x(), area.bottom() + 1}};
+        for (QPoint at : outside)
+            QCOMPARE(shot.pixel(at), line);
+        QCOMPARE(shot.pixel(area.left() - 2, mid.y()), window);
+    }
+}
+
+void SchemeWindowTest::theNewTrajectoryMenuOpensUnderItsButton() {
+    TSchemeFixture f;
+    f.Form.move(40, 30);
+    QApplication::setActiveWindow(&f.Form);
+    f.Form.vtScheme->FocusNode(f.Form.vtScheme->RowItem(2));
+    auto* button = f.Form.findChild<QToolButton*>(QStringLiteral("btnPlusCurve"));
+    QVERIFY(button != nullptr && button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(f.Form.PopupCurves->isVisible());
+    const QPoint under = button->mapToGlobal(QPoint(0, button->height()));
+    QCOMPARE(f.Form.PopupCurves->geometry().topLeft(), under);
+    // The ready shapes say which way they go, beside pictures as large as
+    // asked for, in items that hold them.
+    QStringList words;
+    for (QAction* group : f.Form.PopupCurves->actions()) {
+        QMenu* sub = group->menu();
+        if (sub == nullptr)
+            continue;
+        sub->popup(f.Form.mapToGlobal(QPoint(0, 0)));
+        QTRY_VERIFY(sub->isVisible());
+        for (QAction* a : sub->actions()) {
+            QVERIFY(!a->text().isEmpty());
+            words << a->text();
+            QVERIFY(a->icon().availableSizes().contains(
+                QSize(TSchemeForm::kPresetSide, TSchemeForm::kPresetSide)));
+            // The shape fills its picture, a short turn as a long line.
+            const QImage pic = a->icon()
+                                   .pixmap(TSchemeForm::kPresetSide, TSchemeForm::kPresetSide)
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32);
+            QRect ink;
+            for (int y = 0; y < pic.height(); ++y)
+                for (int x = 0; x < pic.width(); ++x)
+                    if (qAlpha(pic.pixel(x, y)) > 0)
+                        ink |= QRect(x, y, 1, 1);
+            QVERIFY2(std::max(ink.width(), ink.height()) >= pic.width() * 2 / 3,
+                     qPrintable(a->text()));
+            QVERIFY(sub->actionGeometry(a).height() >= TSchemeForm::kPresetSide + 4);
+            QVERIFY(sub->actionGeometry(a).width() >=
+                    TSchemeForm::kPresetSide + sub->fontMetrics().horizontalAdvance(a->text()));
+        }
+        sub->close();
+    }
+    QCOMPARE(words.size(), 14);
+    QCOMPARE(QSet<QString>(words.begin(), words.end()).size(), 14);
+    // Choosing one adds its trajectory to the focused row.
+    const int count = f.S().Count();
+    f.Form.findChild<QAction*>(QStringLiteral("preset2"))->trigger();
+    QCOMPARE(f.S().Count(), count + 1);
+    QCOMPARE(f.S().RowOf(f.C()->SelectedObject()), 2);
+    f.Form.PopupCurves->close();
+}
+
 void SchemeWindowTest::followsTheMainWindowsDirectionsAndPhases() {
     TWindowFixture fx;
     fx.RealFiles = true;
@@ -560,7 +760,11 @@ void SchemeWindowTest::followsTheMainWindowsDirectionsAndPhases() {
     const int row = w.SchemeForm()->Scheme().RowOf(first);
     const TvxArrowPoint* p0 = first->Points().Items(0);
     const TvxArrowPoint* p1 = first->Points().Items(1);
-    Click(w.SchemeForm()->CRScheme, {(p0->X() + p1->X()) / 2, (p0->Y() + p1->Y()) / 2});
+    // The window opened enlarged as far as the screen allows.
+    const int zoom = w.SchemeForm()->CRScheme->Zoom();
+    QCOMPARE(zoom, TSchemeForm::FirstZoom(s->screen()->availableGeometry().height()));
+    Click(w.SchemeForm()->CRScheme,
+          QPoint((p0->X() + p1->X()) / 2, (p0->Y() + p1->Y()) / 2) * zoom);
     QCOMPARE(w.SchemeForm()->CRScheme->SelectedObject(), first);
     QCOMPARE(w.TrendsPage()->SelectedTrendRow(), row + 2);
     // F1 in the scheme window opens the scheme's topic.

@@ -27,6 +27,7 @@
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace tralcon;
 
@@ -195,14 +196,31 @@ int main(int argc, char** argv) {
             QPoint at((b.Left + b.Right) / 2, (b.Top + b.Bottom) / 2);
             if (arrow != nullptr)
                 at = QPoint(arrow->Points().Items(0)->X(), arrow->Points().Items(0)->Y());
-            QTest::mouseClick(scheme->CRScheme, Qt::LeftButton, {}, at);
+            QTest::mouseClick(scheme->CRScheme, Qt::LeftButton, {}, at * scheme->CRScheme->Zoom());
             QApplication::processEvents();
             scheme->grab().save(QStringLiteral("%1/tralcon-scheme-selected.png").arg(out));
         }
-        scheme->SetZoom(3);
-        QApplication::processEvents();
-        scheme->grab().save(QStringLiteral("%1/tralcon-scheme-zoom.png").arg(out));
+        for (const int zoom : {2, 4}) {
+            scheme->SetZoom(zoom);
+            QApplication::processEvents();
+            scheme->grab().save(QStringLiteral("%1/tralcon-scheme-zoom%2.png").arg(out).arg(zoom));
+        }
+        // The ready shapes' menu, opened by its button, and one of its
+        // submenus; on a real display, the screen with the menu.
         scheme->SetZoom(1);
+        scheme->vtScheme->setCurrentItem(scheme->vtScheme->topLevelItem(0));
+        if (auto* plus = scheme->findChild<QToolButton*>(QStringLiteral("btnPlusCurve"))) {
+            QTest::mouseClick(plus, Qt::LeftButton);
+            QApplication::processEvents();
+            screenShot(QStringLiteral("tralcon-scheme-menu-screen"));
+            scheme->PopupCurves->grab().save(QStringLiteral("%1/tralcon-scheme-menu.png").arg(out));
+            QMenu* sub = scheme->PopupCurves->actions().at(1)->menu();
+            sub->popup(scheme->mapToGlobal(QPoint(0, 0)));
+            QApplication::processEvents();
+            sub->grab().save(QStringLiteral("%1/tralcon-scheme-presets.png").arg(out));
+            sub->close();
+            scheme->PopupCurves->close();
+        }
         scheme->ShowPhaseOnScheme(form.Project().PhaseAt(0));
         QApplication::processEvents();
         scheme->grab().save(QStringLiteral("%1/tralcon-scheme-phase.png").arg(out));
