@@ -122,10 +122,21 @@ void TMainForm::ShowDiagram() {
     const TCycle* cycle = row >= 5 ? FProject->CycleAt(row - 5) : nullptr;
     if (cycle == nullptr)
         return;
-    if (FDiagramView == nullptr)
+    if (FDiagramView == nullptr) {
         FDiagramView = new TDiagramView(
             this, [this]() -> const TProject* { return FProject.get(); }, *FDialogs,
             static_cast<TPageContext*>(this));
+        // The scheme shows the crossroad at the cursor's second; the cursor
+        // taken away leaves the last second on show until the window closes.
+        connect(FDiagramView, &TDiagramView::CursorChanged, this, [this] {
+            const QStringList lines = FDiagramView->Canvas->CursorLines();
+            if (const std::vector<TAspectColor> aspects = FDiagramView->CursorAspects();
+                !aspects.empty() && !lines.isEmpty())
+                FScheme->ShowSignalsOnScheme(aspects, lines.front().toStdString());
+        });
+        connect(FDiagramView, &TDiagramView::Hidden, this,
+                [this] { FScheme->ShowSignalsOnScheme({}); });
+    }
     FDiagramView->ShowCycle(cycle);
     FDiagramView->show();
     FDiagramView->raise();
