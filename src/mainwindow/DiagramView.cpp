@@ -193,7 +193,8 @@ void TDiagramView::Tick() {
         return;
     }
     const auto& at = Canvas->Cursor();
-    const int next = at && !at->Call ? (at->Second + 1) % length : 0;
+    // An edit may have made the cycle shorter than where the cursor stood.
+    const int next = at && !at->Call && at->Second + 1 < length ? at->Second + 1 : 0;
     Canvas->PlaceCursor(TDiagramCanvas::TCursor{false, next});
 }
 

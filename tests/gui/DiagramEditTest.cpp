@@ -458,6 +458,15 @@ void DiagramEditTest::thePlayerRunsTheCursorRound() {
     QTest::mouseClick(play, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(seconds.contains(1), 20000);
     QCOMPARE(seconds.mid(0, 3), (QList<int>{46, 0, 1}));
+    // The cycle made shorter than where the cursor stands: on from the start.
+    QTest::mouseClick(play, Qt::LeftButton);
+    f.Canvas()->PlaceCursor(TDiagramCanvas::TCursor{false, 45});
+    f.P().SetPhaseCycleTime(f.P().PhaseAt(1), 0, 10); // 37 s in all
+    f.View->ProjectChanged();
+    seconds.clear();
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!seconds.isEmpty(), 20000);
+    QCOMPARE(seconds.front(), 0);
     // Stop: back at the start, and there it stays.
     QTest::mouseClick(f.View->btnStop, Qt::LeftButton);
     QVERIFY(!f.View->Playing());
