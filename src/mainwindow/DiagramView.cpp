@@ -157,6 +157,7 @@ void TDiagramView::Play() {
     Canvas->Held = true;
     FPlayer->start(1000 / FSpeed);
     UpdatePlayer();
+    emit PlayStarted();
 }
 
 void TDiagramView::Pause() {

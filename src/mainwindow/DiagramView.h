@@ -76,6 +76,8 @@ class TDiagramView : public QDialog {
     void CursorChanged();
     // The window was closed or hidden.
     void Hidden();
+    // The player was started: the crossroad is worth showing.
+    void PlayStarted();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

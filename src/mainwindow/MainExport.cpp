@@ -15,6 +15,7 @@
 #include "mainwindow/PhasesPage.h"
 #include "model/Errors.h"
 #include "model/Project.h"
+#include "schemewindow/SchemeForm.h"
 #include "sumo/SumoExport.h"
 #include "viewer/ChmViewer.h"
 
@@ -136,6 +137,11 @@ void TMainForm::ShowDiagram() {
         });
         connect(FDiagramView, &TDiagramView::Hidden, this,
                 [this] { FScheme->ShowSignalsOnScheme({}); });
+        // Playing the cycle is for watching the crossroad: its window opens.
+        connect(FDiagramView, &TDiagramView::PlayStarted, this, [this] {
+            if (const TSchemeForm* scheme = SchemeForm(); scheme != nullptr && !scheme->isVisible())
+                FScheme->ShowScheme();
+        });
     }
     FDiagramView->ShowCycle(cycle);
     FDiagramView->show();

@@ -423,6 +423,7 @@ void DiagramEditTest::theSchemeFollowsEverySecondOfTheTimeline() {
 
 void DiagramEditTest::thePlayerRunsTheCursorRound() {
     TSchemeDiagramFixture f;
+    f.Scheme->hide();
     auto* play = f.View->btnPlay;
     QVERIFY(!f.View->Playing());
     QCOMPARE(play->text(), QStringLiteral("Пуск"));
@@ -436,6 +437,7 @@ void DiagramEditTest::thePlayerRunsTheCursorRound() {
     QTest::mouseClick(play, Qt::LeftButton);
     QVERIFY(f.View->Playing());
     QCOMPARE(play->text(), QStringLiteral("Пауза"));
+    QVERIFY(f.Scheme->isVisible()); // the crossroad comes on show
     QTRY_VERIFY_WITH_TIMEOUT(f.CursorSecond() >= 3, 20000);
     QCOMPARE(seconds.front(), 0);
     for (int i = 1; i < seconds.size(); ++i)
