@@ -307,25 +307,41 @@ QStringList TDiagramCanvas::CursorLines() const {
     if (!FCursor || p == nullptr || cycle < 0)
         return out;
     const TTimeline t = BuildTimeline(*p, cycle);
-    const auto& steps = FCursor->Call ? t.Calls : t.Working;
-    for (const TTimelineStep& step : steps) {
-        if (FCursor->Second < step.Start || FCursor->Second >= step.Start + step.Duration)
-            continue;
-        out << QStringLiteral("%1 с: %2")
-                   .arg(FCursor->Second)
-                   .arg(step.Phase ? Q(step.Caption)
-                                   : QStringLiteral("шаг %1").arg(Q(step.StepText)));
-        for (std::size_t row = 0; row < step.Signals.size(); ++row)
-            out << QStringLiteral("%1: %2").arg(Q(p->TrendName(static_cast<int>(row))),
-                                                AspectName(AspectOf(step.Signals[row])));
-        // The check's words for what is marked at that second.
-        for (const TMark& m : Marks())
-            if (m.Call == FCursor->Call && FCursor->Second >= m.From && FCursor->Second < m.To &&
-                !out.contains(m.Text))
-                out << m.Text;
-        break;
-    }
+    const TTimelineStep* step = t.StepAt(FCursor->Call, FCursor->Second);
+    if (step == nullptr)
+        return out;
+    out << QStringLiteral("%1 с: %2")
+               .arg(FCursor->Second)
+               .arg(step->Phase ? Q(step->Caption)
+                                : QStringLiteral("шаг %1").arg(Q(step->StepText)));
+    for (std::size_t row = 0; row < step->Signals.size(); ++row)
+        out << QStringLiteral("%1: %2").arg(Q(p->TrendName(static_cast<int>(row))),
+                                            AspectName(AspectOf(step->Signals[row])));
+    // The check's words for what is marked at that second.
+    for (const TMark& m : Marks())
+        if (m.Call == FCursor->Call && FCursor->Second >= m.From && FCursor->Second < m.To &&
+            !out.contains(m.Text))
+            out << m.Text;
     return out;
+}
+
+std::vector<TAspectColor> TDiagramCanvas::CursorAspects() const {
+    std::vector<TAspectColor> out;
+    const TProject* p = Project();
+    const int cycle = FView->CycleIndex();
+    if (!FCursor || p == nullptr || cycle < 0)
+        return out;
+    const TTimeline t = BuildTimeline(*p, cycle);
+    if (const TTimelineStep* step = t.StepAt(FCursor->Call, FCursor->Second))
+        for (TSignalState s : step->Signals)
+            out.push_back(AspectOf(s));
+    return out;
+}
+
+void TDiagramCanvas::PlaceCursor(std::optional<TCursor> cursor) {
+    FCursor = cursor;
+    FView->CursorMoved();
+    update();
 }
 
 void TDiagramCanvas::mousePressEvent(QMouseEvent* e) {
@@ -334,6 +350,7 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* e) {
         return QWidget::mousePressEvent(e);
     const QPoint pos = e->position().toPoint();
     SetCursorAt(*d, pos);
+    FView->CursorMoved();
     FKeys.reset();
     if (const std::optional<TBoundary> b = BoundaryNear(*d, pos)) {
         const std::vector<TBoundary> all = Boundaries();
@@ -387,10 +404,13 @@ void TDiagramCanvas::mouseMoveEvent(QMouseEvent* e) {
         }
         FView->CursorMoved();
     } else {
-        SetCursorAt(*d, pos);
+        // While the cycle plays, the player moves the cursor, not the mouse.
+        if (!Held) {
+            SetCursorAt(*d, pos);
+            FView->CursorMoved();
+        }
         setCursor(BoundaryNear(*d, pos) && FContext != nullptr ? Qt::SizeHorCursor
                                                                : Qt::ArrowCursor);
-        FView->CursorMoved();
     }
     update();
 }
@@ -403,7 +423,7 @@ void TDiagramCanvas::mouseReleaseEvent(QMouseEvent* e) {
 }
 
 void TDiagramCanvas::leaveEvent(QEvent*) {
-    if (!FDrag) {
+    if (!FDrag && !Held) {
         FCursor.reset();
         FView->CursorMoved();
         update();

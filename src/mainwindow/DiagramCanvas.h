@@ -5,6 +5,8 @@
 // seconds; a cursor line says what every signal shows at the second under
 // the mouse.
 
+#include "model/Timeline.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -58,6 +60,13 @@ class TDiagramCanvas : public QWidget {
         int Second = 0;
     };
     const std::optional<TCursor>& Cursor() const { return FCursor; }
+    // Puts the cursor at a second (none: takes it away), as the player does.
+    void PlaceCursor(std::optional<TCursor> cursor);
+    // While set, the mouse moving over the diagram leaves the cursor where it
+    // is: the player holds it.
+    bool Held = false;
+    // What each signal row shows at the cursor's second (none without one).
+    std::vector<TAspectColor> CursorAspects() const;
     // What the cursor line says, one line each (time and step, then each
     // signal's state), for the tooltip and the tests.
     QStringList CursorLines() const;

@@ -15,6 +15,7 @@
 #include "mainwindow/PhasesPage.h"
 #include "model/Errors.h"
 #include "model/Project.h"
+#include "schemewindow/SchemeForm.h"
 #include "sumo/SumoExport.h"
 #include "viewer/ChmViewer.h"
 
@@ -122,10 +123,26 @@ void TMainForm::ShowDiagram() {
     const TCycle* cycle = row >= 5 ? FProject->CycleAt(row - 5) : nullptr;
     if (cycle == nullptr)
         return;
-    if (FDiagramView == nullptr)
+    if (FDiagramView == nullptr) {
         FDiagramView = new TDiagramView(
             this, [this]() -> const TProject* { return FProject.get(); }, *FDialogs,
             static_cast<TPageContext*>(this));
+        // The scheme shows the crossroad at the cursor's second; the cursor
+        // taken away leaves the last second on show until the window closes.
+        connect(FDiagramView, &TDiagramView::CursorChanged, this, [this] {
+            const QStringList lines = FDiagramView->Canvas->CursorLines();
+            if (const std::vector<TAspectColor> aspects = FDiagramView->CursorAspects();
+                !aspects.empty() && !lines.isEmpty())
+                FScheme->ShowSignalsOnScheme(aspects, lines.front().toStdString());
+        });
+        connect(FDiagramView, &TDiagramView::Hidden, this,
+                [this] { FScheme->ShowSignalsOnScheme({}); });
+        // Playing the cycle is for watching the crossroad: its window opens.
+        connect(FDiagramView, &TDiagramView::PlayStarted, this, [this] {
+            if (const TSchemeForm* scheme = SchemeForm(); scheme != nullptr && !scheme->isVisible())
+                FScheme->ShowScheme();
+        });
+    }
     FDiagramView->ShowCycle(cycle);
     FDiagramView->show();
     FDiagramView->raise();

@@ -20,6 +20,13 @@ int TTimeline::CallLength() const {
     return Length(Calls);
 }
 
+const TTimelineStep* TTimeline::StepAt(bool call, int second) const {
+    for (const TTimelineStep& step : call ? Calls : Working)
+        if (second >= step.Start && second < step.Start + step.Duration)
+            return &step;
+    return nullptr;
+}
+
 TTimeline BuildTimeline(const TProject& project, int cycle) {
     TTimeline out;
     out.Cycle = cycle;

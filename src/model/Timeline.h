@@ -31,6 +31,8 @@ struct TTimeline {
     std::vector<TTimelineStep> Calls; // empty without call phases
     int WorkingLength() const;
     int CallLength() const;
+    // The step on show at second s of a section; none outside it.
+    const TTimelineStep* StepAt(bool call, int second) const;
 };
 
 // The timeline of cycle c of CycleList (-1: the phases' minimum times).

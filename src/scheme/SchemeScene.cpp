@@ -24,7 +24,12 @@ void ForEachInLayers(const TSchemeDocument& scheme, const TvxSchemeObject* selec
     });
     pass([](const TvxSchemeObject* o) {
         const TvxArrow* a = AsArrow(o);
-        return a != nullptr && a->Points().Color() != kTrajectorySilver;
+        return a != nullptr && a->Points().Color() != kTrajectorySilver &&
+               a->Points().Color() != kTrajectoryGreen;
+    });
+    pass([](const TvxSchemeObject* o) {
+        const TvxArrow* a = AsArrow(o);
+        return a != nullptr && a->Points().Color() == kTrajectoryGreen;
     });
     pass([](const TvxSchemeObject* o) { return AsArrow(o) == nullptr; });
     if (selected != nullptr && selected->Visible()) {
@@ -90,6 +95,17 @@ void ShowPhaseView(TSchemeDocument& scheme, const std::vector<bool>& greenRows) 
             o->SetVisible(green);
             SetArrowColor(o, green ? kTrajectoryGreen : kTrajectorySilver);
         }
+    }
+}
+
+void ShowSignalView(TSchemeDocument& scheme, const std::vector<TColor>& rowColors) {
+    for (int i = 0; i < scheme.Count(); ++i) {
+        TvxSchemeObject* o = scheme.Items(i);
+        o->SetVisible(true);
+        const int row = scheme.RowOf(o);
+        SetArrowColor(o, row >= 0 && row < static_cast<int>(rowColors.size())
+                             ? rowColors[static_cast<std::size_t>(row)]
+                             : kTrajectorySilver);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -62,6 +63,12 @@ TSchemeForm::TSchemeForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     QFont f = font();
     f.setPointSize(8);
     setFont(f);
+    FBlink = new QTimer(this);
+    FBlink->setInterval(500);
+    connect(FBlink, &QTimer::timeout, this, [this] {
+        FBlinkLit = !FBlinkLit;
+        RepaintSignals();
+    });
     AskPictureFile = [](QWidget* owner) -> std::optional<QString> {
         const QString path =
             QFileDialog::getOpenFileName(owner, QStringLiteral("Загрузить план перекрестка"),
@@ -372,6 +379,9 @@ void TSchemeForm::FocusChanged() {
     if (FInFocusChange)
         return;
     FInFocusChange = true;
+    // A node focused ends the view of a second of the cycle.
+    FSignals.clear();
+    FBlink->stop();
     const TSchemeNode n = vtScheme->FocusedNode();
     {
         // The control and the tree must not chase each other.

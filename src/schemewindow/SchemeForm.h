@@ -20,6 +20,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QStackedWidget;
+class QTimer;
 
 namespace tralcon {
 
@@ -42,6 +43,14 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     void SchemeRemoveCallGroups() override;
     void SchemeSelectTrend(int row) override;
     void ShowPhaseOnScheme(const TPhase* phase) override;
+    void ShowSignalsOnScheme(const std::vector<TAspectColor>& aspects,
+                             const std::string& caption = {}) override;
+    // The second on show (none outside that view), and whether its blinking
+    // states are lit at the moment.
+    const std::vector<TAspectColor>& SignalsShown() const { return FSignals; }
+    bool BlinkLit() const { return FBlinkLit; }
+    // The colour a trajectory takes for a state, lit or in its dark half.
+    static TColor SignalColor(TAspectColor aspect, bool lit);
     void ShowScheme() override;
 
     // The passport's pictures, drawn from the scheme on show.
@@ -134,7 +143,13 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     TSchemeNode SelectionNode() const;
     TvxArrow* SelectedArrow() const;
 
+    void RepaintSignals();
+
     QWidget* FEditor = nullptr;
+    std::vector<TAspectColor> FSignals;
+    // Blinking states go dark and lit again twice a second.
+    QTimer* FBlink = nullptr;
+    bool FBlinkLit = true;
     QLabel* FPhaseText = nullptr;
     bool FEditorHidden = false;
     bool FShownBefore = false;

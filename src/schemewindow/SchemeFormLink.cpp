@@ -10,6 +10,7 @@
 #include "schemewindow/SchemePropertyPage.h"
 
 #include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -145,6 +146,70 @@ void TSchemeForm::ShowPhaseOnScheme(const TPhase* phase) {
     UpdateActions();
 }
 
+TColor TSchemeForm::SignalColor(TAspectColor aspect, bool lit) {
+    switch (aspect) {
+    case TAspectColor::Green:
+        return kTrajectoryGreen;
+    case TAspectColor::GreenBlink:
+        return lit ? kTrajectoryGreen : kTrajectoryGreenDark;
+    case TAspectColor::Yellow:
+        return kTrajectoryYellow;
+    case TAspectColor::RedYellow:
+        return kTrajectoryRedYellow;
+    case TAspectColor::YellowFlash:
+        return lit ? kTrajectoryYellow : kTrajectoryYellowDark;
+    case TAspectColor::Dark:
+        return kTrajectoryDark;
+    default:
+        return kTrajectoryRed;
+    }
+}
+
+void TSchemeForm::ShowSignalsOnScheme(const std::vector<TAspectColor>& aspects,
+                                      const std::string& caption) {
+    if (!aspects.empty())
+        Properties->ShowSecond(QString::fromStdString(caption));
+    if (aspects == FSignals)
+        return;
+    const bool was = !FSignals.empty();
+    FSignals = aspects;
+    if (FSignals.empty()) {
+        FBlink->stop();
+        // Back to what the tree shows.
+        if (was)
+            FocusChanged();
+        return;
+    }
+    const bool blinks = std::any_of(FSignals.begin(), FSignals.end(), [](TAspectColor a) {
+        return a == TAspectColor::GreenBlink || a == TAspectColor::YellowFlash;
+    });
+    if (!blinks) {
+        FBlink->stop();
+    } else if (!FBlink->isActive()) {
+        FBlinkLit = true;
+        FBlink->start();
+    }
+    if (!was) {
+        // Nothing stays focused: the tree and the control say nothing of it.
+        const QSignalBlocker block(vtScheme);
+        const QSignalBlocker blockControl(CRScheme);
+        vtScheme->FocusNode(nullptr);
+        CRScheme->SelectObject(nullptr);
+        vtScheme->viewport()->update();
+    }
+    RepaintSignals();
+    UpdateActions();
+}
+
+void TSchemeForm::RepaintSignals() {
+    std::vector<TColor> colors;
+    for (TAspectColor a : FSignals)
+        colors.push_back(SignalColor(a, FBlinkLit));
+    CRScheme->BeginUpdate();
+    ShowSignalView(Scheme(), colors);
+    CRScheme->EndUpdate();
+}
+
 int TSchemeForm::FirstZoom(int screenHeight) {
     // The window's height beyond the drawing area: margins and the frame.
     constexpr int kAround = 20;
@@ -169,6 +234,8 @@ void TSchemeForm::ShowScheme() {
 std::string TSchemeForm::SchemeImage() {
     CRScheme->SelectObject(nullptr);
     std::string gif = TSchemeLink::SchemeImage();
+    if (!FSignals.empty())
+        RepaintSignals(); // the picture's view must not stay on screen
     CRScheme->Invalidate();
     return gif;
 }
@@ -176,6 +243,8 @@ std::string TSchemeForm::SchemeImage() {
 std::string TSchemeForm::PhaseImage(int index) {
     CRScheme->SelectObject(nullptr);
     std::string gif = TSchemeLink::PhaseImage(index);
+    if (!FSignals.empty())
+        RepaintSignals();
     CRScheme->Invalidate();
     return gif;
 }

@@ -3,6 +3,7 @@
 // the project file. This base keeps the scheme's rows in step with the
 // project's signal rows and shows nothing; the scheme window builds on it.
 
+#include "model/Timeline.h"
 #include "scheme/SchemeDocument.h"
 
 #include <functional>
@@ -39,6 +40,14 @@ class TSchemeLink {
     virtual void SchemeRemoveCallGroups();
     virtual void SchemeSelectTrend(int row) { (void)row; }
     virtual void ShowPhaseOnScheme(const TPhase* phase) { (void)phase; }
+    // One second of the cycle: each row's trajectories in what its signal
+    // shows (by row), with the second's time and step (UTF-8); none goes back
+    // to the view of the focused row.
+    virtual void ShowSignalsOnScheme(const std::vector<TAspectColor>& aspects,
+                                     const std::string& caption = {}) {
+        (void)aspects;
+        (void)caption;
+    }
     virtual void ShowScheme() {}
     // The passport's pictures (GIF files) of the scheme and of phase
     // PhaseAt(index); empty without a project.

@@ -70,6 +70,11 @@ TSchemePropertyPage::TSchemePropertyPage(QWidget* parent) : QStackedWidget(paren
     stPhase->setObjectName(QStringLiteral("stPhase"));
     static_cast<QVBoxLayout*>(phase->layout())->addStretch();
     addWidget(phase);
+
+    QWidget* second = TitledPage(QStringLiteral("Секунда цикла"), &stSecond);
+    stSecond->setObjectName(QStringLiteral("stSecond"));
+    static_cast<QVBoxLayout*>(second->layout())->addStretch();
+    addWidget(second);
     ShowNone();
 }
 
@@ -96,6 +101,13 @@ void TSchemePropertyPage::ShowPhase(const QString& number) {
     FPoint = nullptr;
     stPhase->setText(number);
     setCurrentIndex(tsPhase);
+}
+
+void TSchemePropertyPage::ShowSecond(const QString& text) {
+    FObject = nullptr;
+    FPoint = nullptr;
+    stSecond->setText(text);
+    setCurrentIndex(tsSecond);
 }
 
 void TSchemePropertyPage::ShowTrend(const QString& trend, TvxSchemeObject* object, int objectNumber,

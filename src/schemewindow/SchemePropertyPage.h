@@ -1,7 +1,8 @@
 #pragma once
 // The scheme window's page of properties: nothing selected, the selected
 // direction with the position and size of the selected object and the
-// selected point of a trajectory, or the phase on show. Edits act at once.
+// selected point of a trajectory, the phase or the second of the cycle on
+// show. Edits act at once.
 
 #include "scheme/vxArrows.h"
 
@@ -19,12 +20,14 @@ class TvxSpinEdit;
 class TSchemePropertyPage : public QStackedWidget {
     Q_OBJECT
   public:
-    enum TPage { tsNone = 0, tsTrend = 1, tsPhase = 2 };
+    enum TPage { tsNone = 0, tsTrend = 1, tsPhase = 2, tsSecond = 3 };
 
     explicit TSchemePropertyPage(QWidget* parent = nullptr);
 
     void ShowNone();
     void ShowPhase(const QString& number);
+    // A second of the cycle on show: its time and step.
+    void ShowSecond(const QString& text);
     // object none: no object group; point none: no point group. The numbers
     // are the nodes' positions from 1.
     void ShowTrend(const QString& trend, TvxSchemeObject* object, int objectNumber,
@@ -35,6 +38,7 @@ class TSchemePropertyPage : public QStackedWidget {
 
     QLabel* stTrend = nullptr;
     QLabel* stPhase = nullptr;
+    QLabel* stSecond = nullptr;
     QGroupBox* gbArrow = nullptr;
     QGroupBox* gbPoint = nullptr;
     TvxSpinEdit* seCurveX = nullptr;

@@ -1,7 +1,8 @@
 // The timing diagram as an editor: a phase's end dragged with the mouse or
 // moved with the arrow keys changes that phase's duration in the cycle on
 // show and nothing else, one undo step per run; the cursor line says what
-// every signal shows at the second under the mouse.
+// every signal shows at the second under the mouse, the scheme window draws
+// the crossroad at that second, and the player runs the cursor round.
 
 #include "GuiTestUtil.h"
 
@@ -12,6 +13,13 @@
 #include "model/Cycles.h"
 #include "persistence/ProjExp.h"
 #include "scheme/SchemeDocument.h"
+#include "scheme/vxArrows.h"
+#include "schemewindow/SchemeForm.h"
+#include "schemewindow/SchemePropertyPage.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
 
 #include <QTest>
 
@@ -93,6 +101,39 @@ void Shot(QWidget* w, const char* name) {
         w->grab().save(QStringLiteral("%1/%2.png").arg(dir, QLatin1String(name)));
 }
 
+// A trajectory for each row on the scheme, the scheme window on show at 1x:
+// 1Т up the left edge, 2Т right along the top.
+struct TSchemeDiagramFixture : TDiagramFixture {
+    TSchemeForm* Scheme = nullptr;
+    TSchemeDiagramFixture() {
+        Scheme = Form->SchemeForm();
+        Scheme->ShowScheme();
+        Scheme->SetZoom(1);
+        for (int row : {0, 1}) {
+            Scheme->vtScheme->FocusNode(Scheme->vtScheme->RowItem(row));
+            Scheme->AddPreset(row == 0 ? 1 : 2);
+        }
+        Form->SetModified(false);
+    }
+    // The colour on screen halfway along the row's trajectory.
+    QRgb TrajectoryPixel(int row) {
+        const auto* a = dynamic_cast<const TvxArrow*>(Scheme->Scheme().RowObjects(row).front());
+        const TvxArrowPoint* p0 = a->Points().Items(0);
+        const TvxArrowPoint* p1 = a->Points().Items(1);
+        const QImage shot =
+            Scheme->CRScheme->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return shot.pixel((p0->X() + p1->X()) / 2, (p0->Y() + p1->Y()) / 2);
+    }
+    int CursorSecond() { return Canvas()->Cursor() ? Canvas()->Cursor()->Second : -1; }
+};
+
+// Where the shots of the scheme go (TRALCON_SHOTS=dir).
+void SchemeShot(TSchemeForm* s, const QString& name) {
+    const QString dir = qEnvironmentVariable("TRALCON_SHOTS");
+    if (!dir.isEmpty())
+        s->grab().save(QStringLiteral("%1/%2.png").arg(dir, name));
+}
+
 } // namespace
 
 class DiagramEditTest : public QObject {
@@ -104,6 +145,10 @@ class DiagramEditTest : public QObject {
     void theCursorSaysWhatEachSignalShows();
     void theCheckMarksTheBarsItIsAbout();
     void aStateStartDraggedSetsTheSignalTime();
+    void theSchemeShowsTheCursorsSecond_data();
+    void theSchemeShowsTheCursorsSecond();
+    void theSchemeFollowsEverySecondOfTheTimeline();
+    void thePlayerRunsTheCursorRound();
 };
 
 void DiagramEditTest::aPhaseEndDraggedChangesThatDurationOnly_data() {
@@ -296,6 +341,148 @@ void DiagramEditTest::aStateStartDraggedSetsTheSignalTime() {
     QTest::mouseRelease(f.Canvas(), Qt::LeftButton, {}, f.Diagram().PointAt(1, 16));
     QVERIFY(w.TakeSnapshot() == typed(1, 7, 5));
     QCOMPARE(w.UndoStack()->undoText(), QStringLiteral("2Т: красный с желтым 2 → 5 с"));
+}
+
+void DiagramEditTest::theSchemeShowsTheCursorsSecond_data() {
+    // Ф1 0..15 s, its transition 15..21 s, Ф2 21..41 s, its transition: the
+    // states as the fixture's times make them, the colours as the street's.
+    const QRgb green = qRgb(0, 255, 0), red = qRgb(255, 0, 0), yellow = qRgb(255, 255, 0),
+               redYellow = qRgb(255, 140, 0), greenDark = qRgb(0, 96, 0);
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QList<QRgb>>("one"); // what 1Т may show (a blink: lit or dark)
+    QTest::addColumn<QList<QRgb>>("two");
+    QTest::newRow("Ф1: 1Т goes, 2Т waits") << 5 << QList<QRgb>{green} << QList<QRgb>{red};
+    QTest::newRow("1Т blinks") << 16 << QList<QRgb>{green, greenDark} << QList<QRgb>{red};
+    QTest::newRow("yellow and red with yellow")
+        << 19 << QList<QRgb>{yellow} << QList<QRgb>{redYellow};
+    QTest::newRow("Ф2: 2Т goes, 1Т waits") << 30 << QList<QRgb>{red} << QList<QRgb>{green};
+}
+
+void DiagramEditTest::theSchemeShowsTheCursorsSecond() {
+    QFETCH(int, second);
+    QFETCH(QList<QRgb>, one);
+    QFETCH(QList<QRgb>, two);
+    TSchemeDiagramFixture f;
+    // Before the cursor comes, the scheme shows the focused row as ever.
+    QVERIFY(f.Scheme->SignalsShown().empty());
+    Hover(f.Canvas(), f.Diagram().PointAt(0, second + 0.5));
+    QCOMPARE(f.CursorSecond(), second);
+    QCOMPARE(f.Scheme->Properties->currentIndex(), int(TSchemePropertyPage::tsSecond));
+    QVERIFY(f.Scheme->Properties->stSecond->text().startsWith(QStringLiteral("%1 с: %2")
+                                                                  .arg(second)
+                                                                  .arg(second < 15   ? "Ф1"
+                                                                       : second < 21 ? "шаг"
+                                                                                     : "Ф2")));
+    QVERIFY2(one.contains(f.TrajectoryPixel(0)),
+             qPrintable(QString::number(f.TrajectoryPixel(0), 16)));
+    QVERIFY2(two.contains(f.TrajectoryPixel(1)),
+             qPrintable(QString::number(f.TrajectoryPixel(1), 16)));
+    if (second == 5 || second == 19)
+        SchemeShot(f.Scheme, QStringLiteral("scheme-at-%1s").arg(second));
+    // The mouse gone, the last second stays on show; the diagram closed,
+    // the scheme is as before it.
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(f.Canvas(), &leave);
+    QVERIFY(!f.Canvas()->Cursor());
+    QVERIFY(one.contains(f.TrajectoryPixel(0)));
+    f.View->close();
+    QVERIFY(f.Scheme->SignalsShown().empty());
+    QCOMPARE(f.TrajectoryPixel(0), qRgb(192, 192, 192));
+    QCOMPARE(f.TrajectoryPixel(1), qRgb(192, 192, 192));
+    QVERIFY(!f.Form->Modified()); // showing is not editing
+}
+
+void DiagramEditTest::theSchemeFollowsEverySecondOfTheTimeline() {
+    TSchemeDiagramFixture f;
+    // The timeline walked step by step here, not through its lookup.
+    const TTimeline t = BuildTimeline(f.P(), 0);
+    for (const TTimelineStep& step : t.Working)
+        for (int s = step.Start; s < step.Start + step.Duration; ++s) {
+            Hover(f.Canvas(), f.Diagram().PointAt(0, s + 0.5));
+            std::vector<TAspectColor> expected;
+            for (TSignalState state : step.Signals)
+                expected.push_back(AspectOf(state));
+            QVERIFY2(f.Scheme->SignalsShown() == expected, qPrintable(QString::number(s)));
+            for (int row : {0, 1}) {
+                const TAspectColor a = expected[static_cast<std::size_t>(row)];
+                const TColor lit = TSchemeForm::SignalColor(a, true),
+                             dark = TSchemeForm::SignalColor(a, false);
+                const QRgb seen = f.TrajectoryPixel(row);
+                QVERIFY2(seen == qRgb(lit.R, lit.G, lit.B) || seen == qRgb(dark.R, dark.G, dark.B),
+                         qPrintable(QStringLiteral("%1 s, row %2").arg(s).arg(row)));
+            }
+        }
+    // A tree node focused ends the view; the next second brings it back.
+    f.Scheme->vtScheme->FocusNode(f.Scheme->vtScheme->RowItem(1));
+    QVERIFY(f.Scheme->SignalsShown().empty());
+    QCOMPARE(f.TrajectoryPixel(1), qRgb(0, 255, 0));
+    QCOMPARE(f.TrajectoryPixel(0), qRgb(192, 192, 192));
+    Hover(f.Canvas(), f.Diagram().PointAt(0, 5.5));
+    QCOMPARE(f.TrajectoryPixel(1), qRgb(255, 0, 0));
+}
+
+void DiagramEditTest::thePlayerRunsTheCursorRound() {
+    TSchemeDiagramFixture f;
+    f.Scheme->hide();
+    auto* play = f.View->btnPlay;
+    QVERIFY(!f.View->Playing());
+    QCOMPARE(play->text(), QStringLiteral("Пуск"));
+    QTest::mouseClick(f.View->findChild<QPushButton*>(QStringLiteral("btnSpeed10")),
+                      Qt::LeftButton);
+    QCOMPARE(f.View->Speed(), 10);
+    QVERIFY(f.View->btnSpeed[2]->isChecked() && !f.View->btnSpeed[0]->isChecked());
+    QList<int> seconds;
+    connect(f.View, &TDiagramView::CursorChanged, f.View, [&] { seconds << f.CursorSecond(); });
+    // From the cycle's start, a second at a time, the scheme following.
+    QTest::mouseClick(play, Qt::LeftButton);
+    QVERIFY(f.View->Playing());
+    QCOMPARE(play->text(), QStringLiteral("Пауза"));
+    QVERIFY(f.Scheme->isVisible()); // the crossroad comes on show
+    QTRY_VERIFY_WITH_TIMEOUT(f.CursorSecond() >= 3, 20000);
+    QCOMPARE(seconds.front(), 0);
+    for (int i = 1; i < seconds.size(); ++i)
+        QCOMPARE(seconds[i], seconds[i - 1] + 1);
+    QVERIFY(f.Scheme->SignalsShown() == f.View->CursorAspects());
+    // The mouse over the diagram does not take the cursor from the player.
+    const int held = f.CursorSecond();
+    Hover(f.Canvas(), f.Diagram().PointAt(0, 40.5));
+    QVERIFY(f.CursorSecond() < 40 && f.CursorSecond() >= held);
+    // Pause keeps the second, the mouse too; nothing moves while paused.
+    QTest::mouseClick(play, Qt::LeftButton);
+    QVERIFY(!f.View->Playing());
+    const int paused = f.CursorSecond();
+    Hover(f.Canvas(), f.Diagram().PointAt(0, 40.5));
+    QTest::qWait(400);
+    QCOMPARE(f.CursorSecond(), paused);
+    // Played on near the end, it comes round to the start.
+    f.Canvas()->PlaceCursor(TDiagramCanvas::TCursor{false, 45});
+    seconds.clear();
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(seconds.contains(1), 20000);
+    QCOMPARE(seconds.mid(0, 3), (QList<int>{46, 0, 1}));
+    // The cycle made shorter than where the cursor stands: on from the start.
+    QTest::mouseClick(play, Qt::LeftButton);
+    f.Canvas()->PlaceCursor(TDiagramCanvas::TCursor{false, 45});
+    f.P().SetPhaseCycleTime(f.P().PhaseAt(1), 0, 10); // 37 s in all
+    f.View->ProjectChanged();
+    seconds.clear();
+    QTest::mouseClick(play, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!seconds.isEmpty(), 20000);
+    QCOMPARE(seconds.front(), 0);
+    // Stop: back at the start, and there it stays.
+    QTest::mouseClick(f.View->btnStop, Qt::LeftButton);
+    QVERIFY(!f.View->Playing());
+    QCOMPARE(f.CursorSecond(), 0);
+    QTest::qWait(400);
+    QCOMPARE(f.CursorSecond(), 0);
+    QCOMPARE(play->text(), QStringLiteral("Пуск"));
+    Hover(f.Canvas(), f.Diagram().PointAt(0, 30.5)); // the mouse has it again
+    QCOMPARE(f.CursorSecond(), 30);
+    // The speed buttons: 1x and 4x are taken as chosen.
+    QTest::mouseClick(f.View->btnSpeed[1], Qt::LeftButton);
+    QCOMPARE(f.View->Speed(), 4);
+    QTest::mouseClick(f.View->btnSpeed[0], Qt::LeftButton);
+    QCOMPARE(f.View->Speed(), 1);
 }
 
 int main(int argc, char** argv) {

@@ -3,12 +3,14 @@
 // Not a test; run it offscreen or under Xvfb.
 
 #include "app/Application.h"
+#include "diagram/TimingDiagram.h"
 #include "mainwindow/About.h"
 #include "mainwindow/ActionImages.h"
 #include "mainwindow/CheckForm.h"
 #include "mainwindow/ControllersPage.h"
 #include "mainwindow/CyclesPage.h"
 #include "mainwindow/DayPlansPage.h"
+#include "mainwindow/DiagramCanvas.h"
 #include "mainwindow/DiagramView.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/PhasesPage.h"
@@ -23,6 +25,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
 #include <QTest>
@@ -225,6 +228,27 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         scheme->grab().save(QStringLiteral("%1/tralcon-scheme-phase.png").arg(out));
         screenShot(QStringLiteral("tralcon-scheme-screen"));
+        // The crossroad at a second of each of the first two phases, the
+        // mouse over the diagram there.
+        form.actDiagram->trigger();
+        if (TDiagramView* view = form.DiagramView(); view != nullptr && view->CycleIndex() >= 0) {
+            const TTimingDiagram d(form.Project(), view->CycleIndex(), view->Layout());
+            int phases = 0;
+            for (const TTimelineStep& step : d.Timeline().Working) {
+                if (!step.Phase || phases++ >= 2)
+                    continue;
+                const QPoint at = d.PointAt(0, step.Start + step.Duration / 2 + 0.5);
+                QMouseEvent move(QEvent::MouseMove, QPointF(at),
+                                 QPointF(view->Canvas->mapToGlobal(at)), Qt::NoButton, Qt::NoButton,
+                                 {});
+                QApplication::sendEvent(view->Canvas, &move);
+                QApplication::processEvents();
+                scheme->grab().save(QStringLiteral("%1/tralcon-scheme-second-%2.png")
+                                        .arg(out)
+                                        .arg(step.Start + step.Duration / 2));
+            }
+            view->hide();
+        }
         scheme->hide();
     }
 

@@ -53,8 +53,10 @@ TEST(SchemeLayers, GreenOverSilverLabelsOverPathsSelectionOnTop) {
     TvxArrow* blue = AddLine(s, 1, 60, TColor::Rgb(0, 0, 255));
     TRecordingCanvas canvas;
     PaintSchemeObjects(s, nullptr, canvas);
+    // Green goes over every other colour (a red path that must wait lies
+    // under one that may go), whatever their order in the document.
     EXPECT_EQ(PaintedOrder(canvas),
-              (std::vector<std::string>{"192,192,192", "0,255,0", "0,0,255", "label"}));
+              (std::vector<std::string>{"192,192,192", "0,0,255", "0,255,0", "label"}));
 
     // The selection comes last whatever its place and colour.
     green->SetSelected(true);
@@ -121,6 +123,21 @@ TEST(SchemeViews, TrendPhaseAndSchemeViewsColourAndHide) {
     EXPECT_TRUE(l1->Visible());
     EXPECT_EQ(a1->Points().Color(), kTrajectorySilver);
     EXPECT_FALSE(loose->Visible());
+
+    // One second of the cycle: every object on show, each row's paths in
+    // its colour, rows beyond the list and objects of no row silver.
+    ShowPhaseView(s, {});
+    ShowSignalView(s, {kTrajectoryRed, kTrajectoryYellow});
+    EXPECT_TRUE(a0->Visible());
+    EXPECT_TRUE(l1->Visible());
+    EXPECT_TRUE(loose->Visible());
+    EXPECT_EQ(a0->Points().Color(), kTrajectoryRed);
+    EXPECT_EQ(a1->Points().Color(), kTrajectoryYellow);
+    EXPECT_EQ(loose->Points().Color(), kTrajectorySilver);
+    TvxArrow* a2 = AddLine(s, 2, 40, kTrajectoryGreen);
+    ShowSignalView(s, {kTrajectoryRed});
+    EXPECT_EQ(a1->Points().Color(), kTrajectorySilver);
+    EXPECT_EQ(a2->Points().Color(), kTrajectorySilver);
 }
 
 // ---- quantiser ----------------------------------------------------------------
