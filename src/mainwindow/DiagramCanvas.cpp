@@ -117,7 +117,19 @@ void TDiagramCanvas::FocusBoundary(int i) {
     if (FFocus != i)
         FKeys.reset();
     FFocus = i;
+    FFocusEdge.reset();
     update();
+}
+
+std::optional<TDiagramCanvas::TStateEdge> TDiagramCanvas::FocusedEdge() const {
+    if (!FFocusEdge)
+        return std::nullopt;
+    // Where the state begins now: its start moves with its time.
+    for (const TStateEdge& edge : StateEdges())
+        if (edge.Row == FFocusEdge->Row && edge.State == FFocusEdge->State &&
+            edge.Call == FFocusEdge->Call)
+            return edge;
+    return std::nullopt;
 }
 
 void TDiagramCanvas::EndRuns() {
@@ -271,6 +283,11 @@ void TDiagramCanvas::PaintOverlay(QPainter& p, const TTimingDiagram& d) const {
         p.setPen(QPen(kFocus, hasFocus() || FDrag ? 3 : 1, Qt::DashLine));
         p.drawLine(x, top, x, d.BarsBottom());
     }
+    if (const std::optional<TStateEdge> edge = FocusedEdge()) {
+        const int x = d.PointAt(edge->Row, edge->Start, edge->Call).x();
+        p.setPen(QPen(kFocus, hasFocus() ? 3 : 1, Qt::DashLine));
+        p.drawLine(x, d.RowTop(edge->Row), x, d.RowTop(edge->Row) + d.Layout().RowHeight);
+    }
     if (!FCursor)
         return;
     const int x = d.PointAt(0, FCursor->Second + 0.5, FCursor->Call).x();
@@ -352,6 +369,7 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* e) {
     SetCursorAt(*d, pos);
     FView->CursorMoved();
     FKeys.reset();
+    FFocusEdge.reset();
     if (const std::optional<TBoundary> b = BoundaryNear(*d, pos)) {
         const std::vector<TBoundary> all = Boundaries();
         for (std::size_t i = 0; i < all.size(); ++i)
@@ -373,6 +391,9 @@ void TDiagramCanvas::mousePressEvent(QMouseEvent* e) {
             run.Key = DiagramMergeKey(++FRuns);
             run.Call = edge.Call;
             FDrag = run;
+            FFocus = -1;
+            FFocusEdge = edge;
+            setFocus(Qt::MouseFocusReason);
             break;
         }
     }
@@ -432,6 +453,26 @@ void TDiagramCanvas::leaveEvent(QEvent*) {
 
 void TDiagramCanvas::keyPressEvent(QKeyEvent* e) {
     const int step = e->key() == Qt::Key_Right ? 1 : e->key() == Qt::Key_Left ? -1 : 0;
+    if (const std::optional<TStateEdge> edge = FocusedEdge();
+        edge && step != 0 && FContext != nullptr && !FDrag) {
+        // Right starts the state later, so it is shorter, as a drag would.
+        if (!FKeys || FKeys->Row != edge->Row || FKeys->State != edge->State) {
+            TRun run;
+            run.Row = edge->Row;
+            run.State = edge->State;
+            run.From = Project()->TrendAt(edge->Row)->GetTime(edge->State);
+            run.End = edge->Start;
+            run.Key = DiagramMergeKey(++FRuns);
+            run.Call = edge->Call;
+            FKeys = run;
+        }
+        ApplyTime(*FKeys, Project()->TrendAt(edge->Row)->GetTime(edge->State) - step);
+        if (const std::optional<TStateEdge> moved = FocusedEdge())
+            FCursor = TCursor{moved->Call, moved->Start};
+        FView->CursorMoved();
+        update();
+        return;
+    }
     const TPhase* focus = FocusedPhase();
     if (step == 0 || focus == nullptr || FContext == nullptr || FDrag)
         return QWidget::keyPressEvent(e);

@@ -2,8 +2,9 @@
 // The drawing of the timing diagram window, and the editing on it: a
 // phase's end dragged with the mouse (or moved with the arrow keys once
 // focused) changes the phase's duration in the cycle on show, in whole
-// seconds; a cursor line says what every signal shows at the second under
-// the mouse.
+// seconds; a signal's state start dragged (or clicked, then moved with the
+// arrows) sets that signal's time; a cursor line says what every signal
+// shows at the second under the mouse.
 
 #include "model/Timeline.h"
 
@@ -121,6 +122,9 @@ class TDiagramCanvas : public QWidget {
     int FFocus = -1;
     std::optional<TRun> FDrag;
     std::optional<TRun> FKeys; // the arrow-key run on the focused boundary
+    // A state's start clicked: the arrow keys move it as a drag would.
+    std::optional<TStateEdge> FFocusEdge;
+    std::optional<TStateEdge> FocusedEdge() const;
     std::optional<TCursor> FCursor;
     int FRuns = 0;
 };

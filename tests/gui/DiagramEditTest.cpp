@@ -145,6 +145,8 @@ class DiagramEditTest : public QObject {
     void theCursorSaysWhatEachSignalShows();
     void theCheckMarksTheBarsItIsAbout();
     void aStateStartDraggedSetsTheSignalTime();
+    void aDragThatShortensAnIntergreenShowsTheMarkAtOnce();
+    void aClickedStateStartMovesWithTheArrowKeys();
     void theSchemeShowsTheCursorsSecond_data();
     void theSchemeShowsTheCursorsSecond();
     void theSchemeFollowsEverySecondOfTheTimeline();
@@ -341,6 +343,50 @@ void DiagramEditTest::aStateStartDraggedSetsTheSignalTime() {
     QTest::mouseRelease(f.Canvas(), Qt::LeftButton, {}, f.Diagram().PointAt(1, 16));
     QVERIFY(w.TakeSnapshot() == typed(1, 7, 5));
     QCOMPARE(w.UndoStack()->undoText(), QStringLiteral("2Т: красный с желтым 2 → 5 с"));
+}
+
+void DiagramEditTest::aDragThatShortensAnIntergreenShowsTheMarkAtOnce() {
+    TDiagramFixture f;
+    QVERIFY(f.Canvas()->Marks().empty());
+    // 1Т's yellow from 18 s dragged to 20 s: 1 s of yellow, so 1Т's release
+    // ends a second before 2Т's green (the transition ends at 21 s).
+    QTest::mousePress(f.Canvas(), Qt::LeftButton, {}, f.Diagram().PointAt(0, 18));
+    QTest::mouseMove(f.Canvas(), f.Diagram().PointAt(0, 19));
+    QTest::mouseMove(f.Canvas(), f.Diagram().PointAt(0, 20));
+    // Marked while the button is still down, in the check's own words.
+    const QString text =
+        QStringLiteral("промежуточное время 1Т → 2Т: 1 с (фаза 1 → фаза 2), меньше 3 с");
+    QStringList seen;
+    bool marked = false;
+    for (const auto& m : f.Canvas()->Marks()) {
+        seen << m.Text;
+        marked |= m.Row == 0 && m.Text == text;
+    }
+    QVERIFY2(marked, qPrintable(seen.join(QLatin1Char('\n'))));
+    QTest::mouseRelease(f.Canvas(), Qt::LeftButton, {}, f.Diagram().PointAt(0, 20));
+    QCOMPARE(int(f.P().TrendAt(0)->GetTime(3)), 1);
+    Hover(f.Canvas(), f.Diagram().PointAt(0, 19.5));
+    QVERIFY2(f.Canvas()->toolTip().contains(text), qPrintable(f.Canvas()->toolTip()));
+    // Undone, the program is sound again and the marks go.
+    f.Form->actUndo->trigger();
+    QTRY_VERIFY(f.Canvas()->Marks().empty());
+}
+
+void DiagramEditTest::aClickedStateStartMovesWithTheArrowKeys() {
+    TDiagramFixture f;
+    TMainForm& w = *f.Form;
+    const TSnapshot before = w.TakeSnapshot();
+    // 1Т's yellow begins at 18 s: clicked there, Right twice starts it two
+    // seconds later (1 s of yellow), Left once a second earlier again.
+    QTest::mouseClick(f.Canvas(), Qt::LeftButton, {}, f.Diagram().PointAt(0, 18));
+    QCOMPARE(f.Canvas()->FocusedPhase(), nullptr);
+    QVERIFY(w.TakeSnapshot() == before);
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Left})
+        QTest::keyClick(f.Canvas(), k);
+    QCOMPARE(int(f.P().TrendAt(0)->GetTime(3)), 2);
+    QCOMPARE(w.UndoStack()->undoText(), QStringLiteral("1Т: желтый 3 → 2 с"));
+    w.actUndo->trigger();
+    QVERIFY(w.TakeSnapshot() == before);
 }
 
 void DiagramEditTest::theSchemeShowsTheCursorsSecond_data() {
