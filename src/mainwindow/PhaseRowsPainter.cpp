@@ -92,8 +92,12 @@ void DrawPhaseRowsCell(QPainter& p, const TProject& project, const TDrawGrid* g,
         columns != nullptr ? static_cast<int>(columns->size()) : project.RowCount(expanded);
     if (c - 1 >= count)
         return;
+    // Columns made before the project last changed may name rows it no longer
+    // has; those show empty until the page lays the table out again.
+    const int rows = project.RowCount(expanded);
     auto rowAt = [&](int col) {
-        return columns != nullptr ? (*columns)[static_cast<std::size_t>(col - 1)] : col - 1;
+        const int k = columns != nullptr ? (*columns)[static_cast<std::size_t>(col - 1)] : col - 1;
+        return k < rows ? k : -1;
     };
     // A free column belongs to the section of the row before it.
     auto isCall = [&](int col) {
