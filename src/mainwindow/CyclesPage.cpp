@@ -243,6 +243,7 @@ bool TCyclesPage::KeyDown(QKeyEvent* e) {
     FSelCycleRow = r;
     FSelPhase = c >= 1 ? project.RowPhase(c - 1, false) : nullptr;
     Layout();
+    dgCycles->ScrollIntoView(c, r);
     emit EditStateChanged();
     return true;
 }

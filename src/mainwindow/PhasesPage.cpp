@@ -352,6 +352,7 @@ bool TPhasesPage::KeyDown(QKeyEvent* e) {
              c += step)
             if (TPhase* phase = ColumnPhase(c); phase != nullptr) {
                 SelectPhase(phase);
+                dgPhases->ScrollIntoView(FSelPhaseCol, FSelPhaseRow);
                 return true;
             }
         return true;
@@ -362,6 +363,7 @@ bool TPhasesPage::KeyDown(QKeyEvent* e) {
         int r = FSelPhaseRow < kMinTimeRow ? kMinTimeRow - 1 : FSelPhaseRow;
         r = std::clamp(r + (e->key() == Qt::Key_Up ? -1 : 1), kMinTimeRow, last);
         FSelPhaseRow = r;
+        dgPhases->ScrollIntoView(-1, r);
         dgPhases->Invalidate();
         return true;
     }

@@ -142,18 +142,7 @@ bool TTrendsPage::KeyDown(QKeyEvent* e) {
 }
 
 void TTrendsPage::ScrollToSelection() {
-    if (FSelTrendRow >= 2) {
-        if (FSelTrendRow < dgTrends->TopRow())
-            dgTrends->SetTopRow(FSelTrendRow);
-        else if (FSelTrendRow >= dgTrends->TopRow() + dgTrends->VisibleRowCount())
-            dgTrends->SetTopRow(FSelTrendRow - dgTrends->VisibleRowCount() + 1);
-    }
-    if (FCursorCol >= dgTrends->FixedCols()) {
-        if (FCursorCol < dgTrends->LeftCol())
-            dgTrends->SetLeftCol(FCursorCol);
-        else if (FCursorCol >= dgTrends->LeftCol() + dgTrends->VisibleColCount())
-            dgTrends->SetLeftCol(FCursorCol - dgTrends->VisibleColCount() + 1);
-    }
+    dgTrends->ScrollIntoView(FCursorCol, FSelTrendRow);
 }
 
 } // namespace tralcon

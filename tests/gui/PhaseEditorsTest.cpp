@@ -501,6 +501,20 @@ void PhaseEditorsTest::nameColumnsStayWhenScrolledRight() {
         QDir().mkpath(QStringLiteral("/tmp/shots30c"));
         w.grab().save(QStringLiteral("/tmp/shots30c/scrolled-%1.png").arg(t.Page));
     }
+    // The keyboard's phase stays on show as it moves to the right and back.
+    w.ActivatePage(pgPhases);
+    f.Grid()->setFocus();
+    f.Phases().CellClick(f.Phases().PhaseColumn(f.P().PhaseAt(0)), kPhaseRowsTitleRows, false);
+    for (int k = 1; k < f.P().PhaseCount(); ++k) {
+        QTest::keyClick(f.Grid(), Qt::Key_Right);
+        QCOMPARE(f.Phases().SelectedPhase(), f.P().PhaseAt(k));
+        const QRect cell = f.Grid()->CellRect(f.Phases().SelectedPhaseCol(), kPhaseRowsTitleRows);
+        QVERIFY2(f.Grid()->viewport()->rect().contains(cell), qPrintable(QString::number(k)));
+    }
+    for (int k = f.P().PhaseCount() - 2; k >= 0; --k)
+        QTest::keyClick(f.Grid(), Qt::Key_Left);
+    QCOMPARE(f.Phases().SelectedPhase(), f.P().PhaseAt(0));
+    QVERIFY(!f.Grid()->CellRect(f.Phases().SelectedPhaseCol(), kPhaseRowsTitleRows).isEmpty());
 }
 
 void PhaseEditorsTest::sampleShowsEverySignalAndConflict() {
