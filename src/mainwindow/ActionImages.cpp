@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 
 namespace tralcon {
@@ -586,6 +587,27 @@ QPixmap TreeImage(int index) {
     QPainter p(&pm);
     p.drawPixmap(3, 0, DrawTrend(index));
     return pm;
+}
+
+QPixmap InkOnlyImage(int index, int maxHeight) {
+    const QPixmap pm = DrawTrend(index);
+    const QImage image = pm.toImage().convertToFormat(QImage::Format_ARGB32);
+    QRect ink;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                ink |= QRect(x, y, 1, 1);
+    if (ink.isEmpty())
+        return pm;
+    QPixmap cut = pm.copy(ink);
+    const qreal dpr = pm.devicePixelRatio();
+    cut.setDevicePixelRatio(dpr);
+    if (maxHeight > 0 && ink.height() > maxHeight * dpr) {
+        cut = cut.scaledToHeight(static_cast<int>(std::floor(maxHeight * dpr)),
+                                 Qt::SmoothTransformation);
+        cut.setDevicePixelRatio(dpr);
+    }
+    return cut;
 }
 
 int OutputImageIndex(unsigned char flags) {

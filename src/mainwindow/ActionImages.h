@@ -34,6 +34,10 @@ QPixmap TrendImage(int index);
 // The same picture moved to the right end of its 27 visible pixels, for the
 // trees, which show it 27 pixels before a cell's right edge.
 QPixmap TreeImage(int index);
+// A picture of TrendImage's set cut to the pixels it draws on, so that a
+// cell can place its ends exactly; made smaller, keeping its proportions,
+// where it is taller than maxHeight.
+QPixmap InkOnlyImage(int index, int maxHeight);
 
 // The middle 24×24 of a direction image as a menu icon: menus show square
 // images, and the pictures keep their content there.

@@ -21,9 +21,14 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
+
 namespace tralcon {
 
 namespace {
+
+// The tallest picture a tree row holds with a pixel of air inside its frame.
+constexpr int kTreeImageHeight = TDrawTree::kRowHeight - 4;
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
@@ -232,16 +237,24 @@ void TControllersPage::BuildTree() {
                 look.Text = QStringLiteral("%1 %2")
                                 .arg(project.TrendGroupList().IndexOf(owner) + 1)
                                 .arg(Q(owner->GetCaption()));
-                if (!owner->Trends().Empty())
-                    look.Image =
-                        TreeImage(17 + owner->Trends().Items(owner->Trends().Count() - 1)->Kind());
+                if (!owner->Trends().Empty()) {
+                    // Its right end a pixel of air inside the cell's frame,
+                    // whatever the picture's width at the screen's scale.
+                    look.Image = InkOnlyImage(
+                        17 + owner->Trends().Items(owner->Trends().Count() - 1)->Kind(),
+                        kTreeImageHeight);
+                    look.ImageFromRight =
+                        static_cast<int>(std::ceil(look.Image.deviceIndependentSize().width())) + 3;
+                }
             }
             break;
         default:
             if (owner != nullptr) {
                 const int slot = project.SlotOf(owner, o);
                 look.Text = QString::fromUtf8(SlotLetters[slot]);
-                look.Image = TreeImage(3 + slot);
+                look.Image = InkOnlyImage(3 + slot, kTreeImageHeight);
+                look.ImageFromRight =
+                    static_cast<int>(std::ceil(look.Image.deviceIndependentSize().width())) + 3;
             }
             break;
         }

@@ -59,6 +59,8 @@ void TCyclesPage::Layout() {
     l.Rows = cycles + kPhaseRowsTitleRows;
     l.Cols = project.RowCount(false) + 1;
     l.FixedRows = cycles > 0 ? kPhaseRowsTitleRows : 0;
+    // The cycle names stay in view while the phases scroll.
+    l.FixedCols = 1;
     l.ExtraHeight = 1;
     dgCycles->SetColCount(l.Cols);
     dgCycles->SetColWidth(0, NameColumnWidth());
@@ -241,6 +243,7 @@ bool TCyclesPage::KeyDown(QKeyEvent* e) {
     FSelCycleRow = r;
     FSelPhase = c >= 1 ? project.RowPhase(c - 1, false) : nullptr;
     Layout();
+    dgCycles->ScrollIntoView(c, r);
     emit EditStateChanged();
     return true;
 }

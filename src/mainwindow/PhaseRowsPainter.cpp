@@ -11,6 +11,8 @@
 #include <QPainter>
 #include <QPixmapCache>
 
+#include <algorithm>
+
 namespace tralcon {
 
 namespace {
@@ -60,7 +62,7 @@ QString TitleText(const TProject& project, int row, TPhaseRowsTable table) {
 
 void DrawPhaseRowsCell(QPainter& p, const TProject& project, const TDrawGrid* g, int c, int r,
                        const QRect& rect, bool expanded, TPhaseRowsTable table, bool selected,
-                       int startCycle) {
+                       int startCycle, const std::vector<int>* columns) {
     const bool cycles = table == TPhaseRowsTable::Cycles;
     const bool lastCol = c == g->ColCount() - 1, lastRow = r == g->RowCount() - 1;
     if (c == 0) {
@@ -86,30 +88,49 @@ void DrawPhaseRowsCell(QPainter& p, const TProject& project, const TDrawGrid* g,
         DrawFittedCellText(p, textRect, TitleText(project, r, table), Qt::black, p.font());
         return;
     }
-    const int row = c - 1;
-    const int count = project.RowCount(expanded);
-    if (row >= count)
+    const int count =
+        columns != nullptr ? static_cast<int>(columns->size()) : project.RowCount(expanded);
+    if (c - 1 >= count)
         return;
-    auto isCall = [&](int k) {
+    // Columns made before the project last changed may name rows it no longer
+    // has; those show empty until the page lays the table out again.
+    const int rows = project.RowCount(expanded);
+    auto rowAt = [&](int col) {
+        const int k = columns != nullptr ? (*columns)[static_cast<std::size_t>(col - 1)] : col - 1;
+        return k < rows ? k : -1;
+    };
+    // A free column belongs to the section of the row before it.
+    auto isCall = [&](int col) {
+        int k = rowAt(col);
+        for (int back = col - 1; k < 0 && back >= 1; --back)
+            k = rowAt(back);
+        if (k < 0)
+            return false;
         const TRowLocation loc = project.LocateRow(k, expanded, -1);
         return loc.Entry || project.CallPhaseList().Contains(loc.Phase);
     };
-    const bool call = isCall(row);
-    const bool phaseCol = project.IsPhaseRow(row, expanded);
+    const int row = rowAt(c);
+    const bool call = isCall(c);
+    const bool phaseCol = row >= 0 && project.IsPhaseRow(row, expanded);
     QColor fill = call ? kCallSectionColor : kWorkingSectionColor;
     if (r >= 4 && phaseCol)
         fill = Qt::white;
     if (r == 0) {
         // One cell over each section, drawn from its first visible column.
-        if (c != g->LeftCol() && c - 1 > 0 && isCall(row - 1) == call)
+        if (c != g->LeftCol() && c - 1 >= 1 && isCall(c - 1) == call)
             return;
         QRect span = rect;
-        for (int k = row + 1; k < count && isCall(k) == call; ++k)
-            span.setWidth(span.width() + g->ColWidth(k + 1));
-        const bool toEnd = !call ? !isCall(count - 1) : true;
+        for (int k = c + 1; k <= count && isCall(k) == call; ++k)
+            span.setWidth(span.width() + g->ColWidth(k));
+        const bool toEnd = !call ? !isCall(count) : true;
         const QRect pr = CellPaintRect(span, toEnd, false);
         DrawPlainCell(p, pr, fill);
         DrawCellText(p, pr, call ? QStringLiteral("ТВП") : QStringLiteral("Рабочий"));
+        return;
+    }
+    if (row < 0) {
+        // A transition without steps for now: its column stays, empty.
+        DrawCell(p, CellPaintRect(rect, lastCol, lastRow), fill, false);
         return;
     }
     const QRect pr = CellPaintRect(rect, lastCol, lastRow);
@@ -148,6 +169,39 @@ void DrawPhaseRowsCell(QPainter& p, const TProject& project, const TDrawGrid* g,
                 QString::number(project.RowCycleDuration(row, r - kPhaseRowsTitleRows, false)));
         break;
     }
+}
+
+std::vector<int> StablePhaseColumns(const TProject& project, bool expanded,
+                                    std::unordered_map<const TPhase*, int>& widest) {
+    std::vector<int> columns;
+    std::unordered_map<const TPhase*, int> seen;
+    int row = 0;
+    // The rows of a phase's block as the sequence counts them, then the
+    // free columns up to the block's widest transition.
+    auto block = [&](const TPhase* phase, bool main) {
+        if (main)
+            columns.push_back(row++);
+        const int steps = phase->StepCount();
+        const int rows = expanded ? steps : (steps > 0 ? 1 : 0);
+        for (int i = 0; i < rows; ++i)
+            columns.push_back(row++);
+        const auto before = widest.find(phase);
+        const int keep = std::max({rows, 1, before != widest.end() ? before->second : 0});
+        for (int i = rows; i < keep; ++i)
+            columns.push_back(-1);
+        seen[phase] = keep;
+    };
+    for (const TPhase* phase : project.PhaseList())
+        block(phase, true);
+    const int calls = project.CallPhaseList().Count();
+    if (calls > 2) {
+        block(project.CallPhaseList().Items(0), false);
+        for (int j = 1; j < calls - 1; ++j)
+            block(project.CallPhaseList().Items(j), true);
+    }
+    // Phases that are gone are forgotten.
+    widest = std::move(seen);
+    return columns;
 }
 
 void OpenPhaseMinTimeEditor(TPageContext& context, TDrawGrid* grid, const QRect& cell,

@@ -3,6 +3,9 @@
 // tables show it across: the section titles, step numbers, start times,
 // captions and durations, one column per row of the sequence.
 
+#include <unordered_map>
+#include <vector>
+
 class QPainter;
 class QRect;
 
@@ -23,9 +26,19 @@ constexpr int kPhaseRowsTitleRows = 5;
 // column 0 holds the row titles, column c ≥ 1 the sequence's row c − 1.
 // selected: the cell takes the selected look. startCycle: the cycle whose
 // durations the start times follow (-1: the phases' minimum times).
+// columns: the sequence's row each column c ≥ 1 shows at columns[c − 1], -1
+// for a free transition column (nullptr: column c shows row c − 1).
 void DrawPhaseRowsCell(QPainter& p, const TProject& project, const TDrawGrid* g, int col, int row,
                        const QRect& rect, bool expanded, TPhaseRowsTable table, bool selected,
-                       int startCycle = -1);
+                       int startCycle = -1, const std::vector<int>* columns = nullptr);
+
+// The columns of a table whose transitions keep their place while signals
+// are toggled: each phase's transition takes at least one column, and as
+// many as it ever had since widest was last cleared, so a transition that
+// comes, or shrinks, does not move the phases after it.
+// widest is updated; the result is as DrawPhaseRowsCell's columns.
+std::vector<int> StablePhaseColumns(const TProject& project, bool expanded,
+                                    std::unordered_map<const TPhase*, int>& widest);
 
 // The in-place editor of a phase's minimum time over the grid's cell: 1 up
 // to the phase's shortest cycle duration. Every change is written at once

@@ -48,7 +48,7 @@ TPhasesPage::TPhasesPage(TPageContext& context) : TMainPage(context, "tsPhases",
     dgPhases->setFocusPolicy(Qt::StrongFocus);
     dgPhases->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) {
         DrawPhaseRowsCell(p, Project(), dgPhases, c, r, rect, FStepsExpanded,
-                          TPhaseRowsTable::Phases, c == FSelPhaseCol && r >= 1);
+                          TPhaseRowsTable::Phases, c == FSelPhaseCol && r >= 1, -1, &FColumns);
         DrawFocus(p, c, r, rect);
     };
     // Only the left button edits; the right one selects and opens the menu.
@@ -64,6 +64,7 @@ TPhasesPage::TPhasesPage(TPageContext& context) : TMainPage(context, "tsPhases",
 
 void TPhasesPage::Reset() {
     FStepsExpanded = false;
+    FWidest.clear();
     FSelPhase = Project().PhaseAt(0);
     FSelPhaseCol = 1;
     FSelPhaseRow = -1;
@@ -110,13 +111,14 @@ void TPhasesPage::Layout() {
     l.Left = 11;
     l.Top = 26;
     l.Rows = trends + kPhaseRowsTitleRows;
-    l.Cols = project.RowCount(FStepsExpanded) + 1;
+    FColumns = StablePhaseColumns(project, FStepsExpanded, FWidest);
+    l.Cols = static_cast<int>(FColumns.size()) + 1;
     l.FixedRows = trends > 0 ? kPhaseRowsTitleRows : 0;
+    // The signal names stay in view while the phases scroll.
+    l.FixedCols = 1;
     l.ExtraHeight = 1;
     LayoutGrid(dgPhases, rect(), l);
-    FSelPhaseCol = FSelPhase != nullptr ? project.PhaseRow(FSelPhase, FStepsExpanded) + 1 : -1;
-    if (FSelPhaseCol == 0)
-        FSelPhaseCol = -1;
+    FSelPhaseCol = PhaseColumn(FSelPhase);
     if (FSelPhaseRow >= l.Rows)
         FSelPhaseRow = -1;
     dgPhases->Invalidate();
@@ -129,9 +131,7 @@ void TPhasesPage::Refresh() {
 void TPhasesPage::CellClick(int c, int r, bool edit) {
     TProject& project = Project();
     Context().Inplace().Close();
-    FSelPhase = c <= 0 || c - 1 >= project.RowCount(FStepsExpanded)
-                    ? nullptr
-                    : project.RowPhase(c - 1, FStepsExpanded);
+    FSelPhase = ColumnPhase(c);
     if (FSelPhase == nullptr) {
         FSelPhaseCol = FSelPhaseRow = -1;
         Layout();
@@ -157,6 +157,10 @@ void TPhasesPage::CellClick(int c, int r, bool edit) {
             project.SetPhaseTrend(FSelPhase, t, !FSelPhase->IsGreen(t));
         }
         Layout();
+        // A transition that grew past its kept columns (expanded steps)
+        // moves the phase: the grid follows it, where it can scroll.
+        if (FSelPhaseCol > 0 && FSelPhaseCol != c)
+            dgPhases->SetLeftCol(dgPhases->LeftCol() + FSelPhaseCol - c);
     } else {
         Layout();
     }
@@ -209,6 +213,7 @@ void TPhasesPage::SelectCell(int phase, int row) {
 void TPhasesPage::ToggleSteps() {
     Context().Inplace().Close();
     FStepsExpanded = !FStepsExpanded;
+    FWidest.clear();
     // The same phase stays selected; Layout finds its new column.
     Layout();
     UpdateDetailsButton();
@@ -249,6 +254,27 @@ QString TPhasesPage::PlusLimit() const {
                : QString();
 }
 
+TPhase* TPhasesPage::ColumnPhase(int col) const {
+    if (col < 1 || col - 1 >= static_cast<int>(FColumns.size()))
+        return nullptr;
+    const int row = FColumns[static_cast<std::size_t>(col - 1)];
+    return row >= 0 && row < Project().RowCount(FStepsExpanded)
+               ? Project().RowPhase(row, FStepsExpanded)
+               : nullptr;
+}
+
+int TPhasesPage::PhaseColumn(const TPhase* phase) const {
+    if (phase == nullptr)
+        return -1;
+    const int row = Project().PhaseRow(phase, FStepsExpanded);
+    if (row < 0)
+        return -1;
+    for (std::size_t i = 0; i < FColumns.size(); ++i)
+        if (FColumns[i] == row)
+            return static_cast<int>(i) + 1;
+    return -1;
+}
+
 int TPhasesPage::PhaseNumber(const TPhase* phase) const {
     for (int i = 0; i < Project().PhaseCount(); ++i)
         if (Project().PhaseAt(i) == phase)
@@ -287,6 +313,7 @@ void TPhasesPage::Plus() {
         return;
     }
     TEdit edit(Context(), QStringLiteral("новая фаза"));
+    FWidest.clear();
     // The copy stands in front of the phase and becomes the selected one.
     if (TPhase* copy = Project().CopyPhase(FSelPhase); copy != nullptr) {
         FSelPhase = copy;
@@ -303,6 +330,7 @@ void TPhasesPage::Minus() {
                                            QString::fromStdString(effects)))
         return;
     TEdit edit(Context(), QStringLiteral("удаление фазы %1").arg(PhaseNumber(FSelPhase) + 1));
+    FWidest.clear();
     TPhase* next = Project().PhaseAfterDelete(FSelPhase);
     if (Project().DeletePhase(FSelPhase)) {
         FSelPhase = next;
@@ -315,26 +343,27 @@ void TPhasesPage::Minus() {
 // and Down from row to row below the titles; Space toggles the signal of the
 // row, Enter opens the minimum-time editor on the Tmin row or toggles too.
 bool TPhasesPage::KeyDown(QKeyEvent* e) {
-    TProject& project = Project();
-    const int columns = project.RowCount(FStepsExpanded);
+    const int columns = static_cast<int>(FColumns.size());
     switch (e->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right: {
         const int step = e->key() == Qt::Key_Left ? -1 : 1;
         for (int c = (FSelPhaseCol < 1 ? 0 : FSelPhaseCol) + step; c >= 1 && c <= columns;
              c += step)
-            if (TPhase* phase = project.RowPhase(c - 1, FStepsExpanded); phase != nullptr) {
+            if (TPhase* phase = ColumnPhase(c); phase != nullptr) {
                 SelectPhase(phase);
+                dgPhases->ScrollIntoView(FSelPhaseCol, FSelPhaseRow);
                 return true;
             }
         return true;
     }
     case Qt::Key_Up:
     case Qt::Key_Down: {
-        const int last = project.TrendCount() + kPhaseRowsTitleRows - 1;
+        const int last = Project().TrendCount() + kPhaseRowsTitleRows - 1;
         int r = FSelPhaseRow < kMinTimeRow ? kMinTimeRow - 1 : FSelPhaseRow;
         r = std::clamp(r + (e->key() == Qt::Key_Up ? -1 : 1), kMinTimeRow, last);
         FSelPhaseRow = r;
+        dgPhases->ScrollIntoView(-1, r);
         dgPhases->Invalidate();
         return true;
     }

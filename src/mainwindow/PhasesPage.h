@@ -8,6 +8,9 @@
 
 #include "mainwindow/MainPage.h"
 
+#include <unordered_map>
+#include <vector>
+
 class QCheckBox;
 class QKeyEvent;
 class QPushButton;
@@ -54,6 +57,11 @@ class TPhasesPage : public TMainPage {
     int SelectedPhaseRow() const { return FSelPhaseRow; }
     bool StepsExpanded() const { return FStepsExpanded; }
 
+    // The phase whose main step the grid column shows, nullptr for none.
+    TPhase* ColumnPhase(int col) const;
+    // The grid column of the phase's main step, -1 for none.
+    int PhaseColumn(const TPhase* phase) const;
+
     QPushButton* btnShowDetails = nullptr;
     QPushButton* btnEnableCallPhases = nullptr;
     QCheckBox* cbUseRedBlink = nullptr;
@@ -78,6 +86,11 @@ class TPhasesPage : public TMainPage {
     int FSelPhaseCol = -1;
     int FSelPhaseRow = -1;
     int FUpdating = 0;
+    // The sequence's row under each grid column past the titles (-1: a
+    // transition's free column), and the widest each transition has been
+    // since the columns last changed for another reason than a toggle.
+    std::vector<int> FColumns;
+    std::unordered_map<const TPhase*, int> FWidest;
 };
 
 } // namespace tralcon

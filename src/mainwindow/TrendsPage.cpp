@@ -1,4 +1,5 @@
 #include "mainwindow/TrendsPage.h"
+#include "mainwindow/TrendsColumns.h"
 
 #include "mainwindow/ActionImages.h"
 #include "mainwindow/MainServices.h"
@@ -21,6 +22,8 @@
 
 namespace tralcon {
 
+using namespace trends_columns;
+
 namespace {
 
 const QColor kNameColor(221, 255, 255);
@@ -31,20 +34,11 @@ const QColor kOpeningColor(255, 234, 234);
 // Column widths of the directions grid.
 // The time columns hold a start and a duration, "12 (3 с)", in a smaller
 // font where the cell is too narrow for it.
-constexpr int kTrendsColWidths[17] = {36, 24, 30, 30, 30, 30, 30, 30, 30,
-                                      30, 30, 45, 45, 45, 45, 45, 45};
+constexpr int kTrendsColWidths[TTrendsPage::kTrendsCols] = {36, 24, 30, 30, 30, 30, 30, 30, 30,
+                                                            30, 30, 45, 45, 45, 45, 45, 45};
 
 const QColor kRedMarkColor(255, 0, 0);
 const QColor kGreenMarkColor(0, 128, 0);
-
-// Grid columns: 0 name, 1 kind, 2..8 output slots, 9 red control, 10 green
-// control, 11 lamp power, 12..16 the times of these signal states.
-constexpr int kFirstSlotCol = 2;
-constexpr int kLastSlotCol = 8;
-constexpr int kRedControlCol = 9;
-constexpr int kGreenControlCol = 10;
-constexpr int kFirstTimeCol = 12;
-constexpr int kTimeStates[5] = {2, 3, 4, 7, 8};
 
 QColor ColumnColor(int col) {
     return col <= 1                  ? kNameColor
@@ -61,11 +55,17 @@ constexpr int kHeaderImages[17] = {-1, -1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 2, 12, 1
 
 TTrendsPage::TTrendsPage(TPageContext& context) : TMainPage(context, "tsTrends", 10300) {
     dgTrends = MakeGrid("dgTrends", 30, 10301);
-    dgTrends->SetColCount(17);
-    for (int c = 0; c < 17; ++c)
+    dgTrends->SetColCount(kTrendsCols);
+    for (int c = 0; c < kTrendsCols; ++c)
         dgTrends->SetColWidth(c, kTrendsColWidths[c]);
     dgTrends->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) {
         DrawTrendsCell(p, c, r, rect);
+    };
+    dgTrends->setFocusPolicy(Qt::StrongFocus);
+    dgTrends->OnKeyDown = [this](QKeyEvent* e) {
+        bool handled = false;
+        Guard([&] { handled = KeyDown(e); });
+        return handled;
     };
     dgTrends->OnCellOnTop = [this](int, int r) { return r == FSelTrendRow && r >= 2; };
     dgTrends->OnCellHint = [this](int c, int r) { return CellHint(c, r); };
@@ -239,71 +239,18 @@ void TTrendsPage::DrawTrendsCell(QPainter& p, int c, int r, const QRect& rect) {
         return;
     if (c == 1) {
         DrawCellImage(p, s, TrendImage(17 + t->Kind()));
-        return;
-    }
-    const TTrendsCell cell = TrendsCell(c, r);
-    if (cell.Mark != TControlMark::None)
+    } else if (const TTrendsCell cell = TrendsCell(c, r); cell.Mark != TControlMark::None) {
         // The green mark is drawn heavier, so the two read apart even
         // without colour.
         DrawCheckMark(p, s, cell.Mark == TControlMark::Green ? kGreenMarkColor : kRedMarkColor,
                       cell.Mark == TControlMark::Green ? 2.6 : 1.8);
-    else
+    } else {
         DrawFittedCellText(p, s, cell.Text, cell.Greyed ? QColor(Qt::gray) : QColor(Qt::black),
                            p.font());
-}
-
-void TTrendsPage::dgTrendsMouseDown(Qt::MouseButton button, QPoint pos) {
-    int c = -1, r = -1;
-    const bool onCell = dgTrends->MouseToCell(pos, &c, &r);
-    bool editable = false;
-    if (!onCell || r < 2 || Project().TrendAt(r - 2) == nullptr) {
-        FSelTrendRow = FSelTrendCol = -1;
-    } else {
-        editable = TrendsCell(c, r).Editable;
-        FSelTrendRow = r;
-        FSelTrendCol = editable ? c : -1;
     }
-    dgTrends->Invalidate();
-    if (button == Qt::LeftButton && editable) {
-        TTrend* t = Project().TrendAt(r - 2);
-        const QRect cellRect = dgTrends->CellRect(c, r);
-        if (c <= kLastSlotCol) {
-            PopupOutputs->popup(
-                dgTrends->viewport()->mapToGlobal(cellRect.bottomLeft() + QPoint(0, 1)));
-        } else if (c == kRedControlCol || c == kGreenControlCol) {
-            const bool red = c == kRedControlCol;
-            TEdit edit(Context(), QStringLiteral("%1 %2").arg(
-                                      red ? QStringLiteral("контроль красного")
-                                          : QStringLiteral("контроль зеленого"),
-                                      QString::fromStdString(Project().TrendName(r - 2))));
-            if (red)
-                t->SetRedControl(!t->RedControl());
-            else
-                t->SetGreenControl(!t->GreenControl());
-        } else {
-            const int state = kTimeStates[c - kFirstTimeCol];
-            const int trendRow = r - 2;
-            const QString name =
-                QStringLiteral("%1 %2").arg(QString::fromUtf8(SignalNames[state]).toLower(),
-                                            QString::fromStdString(Project().TrendName(trendRow)));
-            TInplaceEditor& inplace = Context().Inplace();
-            // The value goes to the model once it is committed (Enter, the
-            // arrows, the focus leaving), never while it is being typed.
-            inplace.OpenSpin(dgTrends->viewport(), TInplaceEditor::GridEditorRect(cellRect), 0, 255,
-                             1, t->GetTime(state), QStringLiteral("с"),
-                             [this, t, trendRow, state, name, &inplace](int value) {
-                                 // The direction may have gone while the editor stayed open.
-                                 if (Project().TrendAt(trendRow) != t)
-                                     return;
-                                 TEdit edit(Context(), name, inplace.Session());
-                                 t->SetTime(state, static_cast<std::uint8_t>(value));
-                                 dgTrends->Invalidate();
-                             });
-        }
-    }
-    dgTrends->Invalidate();
-    Context().Scheme().SchemeSelectTrend(FSelTrendRow >= 2 ? FSelTrendRow - 2 : -1);
-    emit EditStateChanged();
+    // The keyboard's cell is framed while the table has the focus.
+    if (r == FSelTrendRow && c == FCursorCol && dgTrends->hasFocus())
+        DrawFocusFrame(p, rect);
 }
 
 void TTrendsPage::Test1Click(TControllerOutput* output) {
@@ -573,7 +520,7 @@ void TTrendsPage::Layout() {
     l.Left = 8;
     l.Top = 14;
     l.Rows = trends + 2;
-    l.Cols = 17;
+    l.Cols = kTrendsCols;
     l.FixedRows = trends > 0 ? 2 : 0;
     l.HomeWhenFits = false;
     const TGridSize s = LayoutGrid(dgTrends, rect(), l);

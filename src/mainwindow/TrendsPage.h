@@ -6,6 +6,7 @@
 
 #include "mainwindow/MainPage.h"
 
+class QKeyEvent;
 class QMenu;
 class QPainter;
 
@@ -18,6 +19,9 @@ class TTrendsPage : public TMainPage {
     Q_OBJECT
   public:
     explicit TTrendsPage(TPageContext& context);
+
+    // The grid's columns: number, kind, outputs, control, power and times.
+    static constexpr int kTrendsCols = 17;
 
     void Layout() override;
     void Refresh() override;
@@ -46,6 +50,8 @@ class TTrendsPage : public TMainPage {
     // Grid rows (signal row + 2), -1 for none.
     int SelectedTrendRow() const { return FSelTrendRow; }
     int SelectedTrendCol() const { return FSelTrendCol; }
+    // The keyboard's column in the selected row, editable or not.
+    int CursorCol() const { return FCursorCol; }
 
     // What a body cell shows and whether a click may edit it.
     enum class TControlMark { None, Red, Green };
@@ -72,6 +78,13 @@ class TTrendsPage : public TMainPage {
     void RebuildOutputsMenu();
     void DrawTrendsCell(QPainter& p, int col, int row, const QRect& rect);
     void dgTrendsMouseDown(Qt::MouseButton button, QPoint pos);
+    // Selects the cell (a row outside the directions selects none).
+    void SelectTrendCell(int col, int row);
+    // What a click does on an editable cell: the output menu, the control
+    // mark toggled, or the time editor.
+    void OpenTrendCell(int col, int row);
+    bool KeyDown(QKeyEvent* e);
+    void ScrollToSelection();
     void N15Click(int tag);
     void Test1Click(TControllerOutput* output);
     void DeleteSelectedTrendGroup();
@@ -80,6 +93,7 @@ class TTrendsPage : public TMainPage {
 
     int FSelTrendRow = -1;
     int FSelTrendCol = -1;
+    int FCursorCol = 0;
 };
 
 } // namespace tralcon

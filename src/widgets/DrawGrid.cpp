@@ -115,6 +115,23 @@ void TDrawGrid::SetTopRow(int row) {
     emit Scrolled();
 }
 
+void TDrawGrid::ScrollIntoView(int col, int row) {
+    if (col >= FFixedCols && col < ColCount()) {
+        if (col < FLeftCol)
+            SetLeftCol(col);
+        else
+            while (FLeftCol < col && FLeftCol < MaxLeftCol() && col >= FLeftCol + VisibleColCount())
+                SetLeftCol(FLeftCol + 1);
+    }
+    if (row >= FFixedRows && row < RowCount()) {
+        if (row < FTopRow)
+            SetTopRow(row);
+        else
+            while (FTopRow < row && FTopRow < MaxTopRow() && row >= FTopRow + VisibleRowCount())
+                SetTopRow(FTopRow + 1);
+    }
+}
+
 int TDrawGrid::MaxLeftCol() const {
     const int first = std::min(FFixedCols, ColCount());
     if (ColCount() <= first)

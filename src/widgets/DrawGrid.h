@@ -56,6 +56,9 @@ class TDrawGrid : public QAbstractScrollArea {
     int TopRow() const { return FTopRow; }
     void SetLeftCol(int col);
     void SetTopRow(int row);
+    // Scrolls the least so that the cell is on show whole (a fixed column or
+    // row is always); -1 leaves that direction as it is.
+    void ScrollIntoView(int col, int row);
     // Rows (columns) beyond the fixed ones that fit completely.
     int VisibleRowCount() const;
     int VisibleColCount() const;

@@ -288,7 +288,7 @@ void EditsTest::undoComesBackToThePhaseAndTheExpandedSteps() {
     QVERIFY(page->StepsExpanded());
     // A green toggled in phase 3, steps expanded.
     TPhase* third = p.PhaseAt(2);
-    const int col = p.PhaseRow(third, true) + 1;
+    const int col = page->PhaseColumn(third);
     page->CellClick(col, kPhaseRowsTitleRows + 1);
     QVERIFY(third->IsGreen(p.TrendAt(1)));
     // The engineer moves on: steps collapsed, phase 1, another page.

@@ -455,7 +455,10 @@ void MainFormTest::opensAndResavesTheSampleCrossroad() {
         named |= !w.ControllersPage()->vtControllers->CellLook(first->child(i), 1).Text.isEmpty();
     QVERIFY(named);
     w.ActivatePage(pgPhases);
-    QCOMPARE(w.PhasesPage()->dgPhases->ColCount(), p.RowCount(false) + 1);
+    // Each phase and its transition, collapsed: two columns, after the titles.
+    const int calls = p.CallPhaseList().Count();
+    QCOMPARE(w.PhasesPage()->dgPhases->ColCount(),
+             1 + 2 * p.PhaseList().Count() + (calls > 2 ? 1 + 2 * (calls - 2) : 0));
     QCOMPARE(w.PhasesPage()->dgPhases->RowCount(), p.TrendCount() + 5);
     w.ActivatePage(pgCycles);
     QCOMPARE(w.CyclesPage()->dgCycles->RowCount(), p.CycleList().Count() + 5);

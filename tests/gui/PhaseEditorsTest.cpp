@@ -12,6 +12,8 @@
 #include "widgets/vxEdit.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include <QPushButton>
@@ -102,6 +104,9 @@ class PhaseEditorsTest : public QObject {
     void addingAndDeletingPhases();
     void deletingWhatIsUsedAsksFirst();
     void phaseTableByKeyboard();
+    void toggleKeepsThePhaseUnderThePointer_data();
+    void toggleKeepsThePhaseUnderThePointer();
+    void nameColumnsStayWhenScrolledRight();
     void sampleShowsEverySignalAndConflict();
     void checkStopsExportAndShowsTheFinding();
 };
@@ -165,10 +170,12 @@ void PhaseEditorsTest::greenToggledChangesTheStepsAroundIt() {
     QCOMPARE(f.Phases().SelectedPhase(), first);
     QCOMPARE(f.Scheme.Shown.back(), first);
     // The signal now closes after phase 1 through its yellow step: the
-    // transition takes a column. It opens after phase 2 at once (no red with
-    // yellow), so that transition takes none.
+    // transition takes a row of the sequence. It opens after phase 2 at once
+    // (no red with yellow), so that transition takes none. The grid kept a
+    // column for each transition all along: phase 2 has not moved.
     QCOMPARE(f.P().RowCount(false), 3);
-    QCOMPARE(f.Grid()->ColCount(), 4);
+    QCOMPARE(f.Grid()->ColCount(), 5);
+    QCOMPARE(f.Phases().PhaseColumn(f.P().PhaseAt(1)), 3);
     QCOMPARE(f.P().RowSignal(1, 0, false), TSignalState::LightsOff);
     QCOMPARE(f.P().RowSignal(2, 0, false), TSignalState::ExtraRed);
     QCOMPARE(QString::fromStdString(f.P().RowStepText(2, false)), QStringLiteral("3"));
@@ -268,7 +275,7 @@ void PhaseEditorsTest::callPhaseButtonSwitchesSupportOnAndOff() {
     QTest::mouseClick(page.cbUseRedBlink, Qt::LeftButton);
     QVERIFY(f.P().ProjectOptions() & poRedBlink);
     // Selecting the call phase, then switching off: the selection falls back.
-    const int callCol = f.P().PhaseRow(f.P().CallPhaseList()[1], false) + 1;
+    const int callCol = page.PhaseColumn(f.P().CallPhaseList()[1]);
     PressCell(f.Grid(), callCol, 2);
     QCOMPARE(page.SelectedPhase(), f.P().CallPhaseList()[1]);
     QTest::mouseClick(page.btnEnableCallPhases, Qt::LeftButton);
@@ -293,14 +300,14 @@ void PhaseEditorsTest::stepsButtonKeepsThePhaseSelected() {
     f.P().SetPhaseTrend(f.P().PhaseAt(0), f.P().TrendAt(0), true);
     f.P().SetPhaseTrend(second, f.P().TrendAt(1), true);
     f.Phases().Layout();
-    PressCell(f.Grid(), f.P().PhaseRow(second, false) + 1, 1);
+    PressCell(f.Grid(), f.Phases().PhaseColumn(second), 1);
     const int collapsedCol = f.Phases().SelectedPhaseCol();
     QTest::mouseClick(f.Phases().btnShowDetails, Qt::LeftButton);
     QVERIFY(f.Phases().StepsExpanded());
     QCOMPARE(f.Phases().btnShowDetails->text(), QStringLiteral("Свернуть промтакты"));
     QCOMPARE(f.Phases().SelectedPhase(), second);
     QVERIFY(f.Phases().SelectedPhaseCol() > collapsedCol);
-    QCOMPARE(f.Phases().SelectedPhaseCol(), f.P().PhaseRow(second, true) + 1);
+    QCOMPARE(f.Phases().ColumnPhase(f.Phases().SelectedPhaseCol()), second);
     QCOMPARE(f.Grid()->ColCount(), f.P().RowCount(true) + 1);
     QTest::mouseClick(f.Phases().btnShowDetails, Qt::LeftButton);
     QCOMPARE(f.Phases().SelectedPhaseCol(), collapsedCol);
@@ -324,7 +331,8 @@ void PhaseEditorsTest::addingAndDeletingPhases() {
         w.actPlus->trigger();
     QVERIFY(!w.actPlus->isEnabled());
     // Deleting the last phase selects the one before it.
-    PressCell(f.Grid(), f.P().PhaseRow(f.P().PhaseList()[11], false) + 1, 1);
+    f.Grid()->SetLeftCol(f.Phases().PhaseColumn(f.P().PhaseList()[11]));
+    PressCell(f.Grid(), f.Phases().PhaseColumn(f.P().PhaseList()[11]), 1);
     w.actMinus->trigger();
     QCOMPARE(f.P().PhaseList().Count(), 11);
     QCOMPARE(f.Phases().SelectedPhase(), f.P().PhaseList()[10]);
@@ -397,6 +405,118 @@ void PhaseEditorsTest::phaseTableByKeyboard() {
     QVERIFY(f.P().PhaseAt(0)->IsGreen(f.P().TrendAt(1)));
 }
 
+void PhaseEditorsTest::toggleKeepsThePhaseUnderThePointer_data() {
+    QTest::addColumn<bool>("expanded");
+    QTest::newRow("collapsed") << false;
+    QTest::newRow("expanded") << true;
+}
+
+// Two phases with the first vehicle signal green in both: no transition
+// between them. Taking it out of phase 2 makes phase 1's transition close it
+// through a yellow step, and putting it back removes the step; neither may
+// move phase 2 from under the pointer, which presses the same point twice.
+void PhaseEditorsTest::toggleKeepsThePhaseUnderThePointer() {
+    QFETCH(bool, expanded);
+    TEditorsFixture f;
+    TMainForm& w = *f.Form;
+    w.ActivatePage(pgPhases);
+    w.actPlus->trigger();
+    TPhase* first = f.P().PhaseAt(0);
+    TPhase* second = f.P().PhaseAt(1);
+    TTrend* signal = f.P().TrendAt(0);
+    f.P().SetPhaseTrend(first, signal, true);
+    f.P().SetPhaseTrend(second, signal, true);
+    if (expanded)
+        QTest::mouseClick(f.Phases().btnShowDetails, Qt::LeftButton);
+    QCOMPARE(f.Phases().StepsExpanded(), expanded);
+    f.Phases().Layout();
+    const int rowsBefore = f.P().RowCount(expanded);
+    const QRect cell = f.Grid()->CellRect(f.Phases().PhaseColumn(second), kPhaseRowsTitleRows);
+    QVERIFY(!cell.isEmpty());
+    const QPoint at = cell.center();
+
+    QTest::mousePress(f.Grid()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!second->IsGreen(signal));
+    QCOMPARE(f.Phases().SelectedPhase(), second);
+    // The sequence did gain a step in front of phase 2.
+    QCOMPARE(f.P().RowCount(expanded), rowsBefore + 1);
+    QCOMPARE(f.P().PhaseRow(second, expanded), 2);
+    int c = -1, r = -1;
+    QVERIFY(f.Grid()->MouseToCell(at, &c, &r));
+    QCOMPARE(f.Phases().ColumnPhase(c), second);
+
+    QTest::mousePress(f.Grid()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(second->IsGreen(signal));
+    QCOMPARE(f.Phases().SelectedPhase(), second);
+    QCOMPARE(f.P().RowCount(expanded), rowsBefore);
+    // And a third time, with the step gone again: still phase 2.
+    QTest::mousePress(f.Grid()->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!second->IsGreen(signal));
+    QVERIFY(first->IsGreen(signal));
+
+    QDir().mkpath(QStringLiteral("/tmp/shots30c"));
+    w.grab().save(QStringLiteral("/tmp/shots30c/phases-toggled-%1.png")
+                      .arg(expanded ? QStringLiteral("expanded") : QStringLiteral("collapsed")));
+}
+
+// With more phases than the window holds, the phase and cycle tables scroll
+// to the right under fixed titles: the first column's cells still show the
+// signal and cycle names, at the same place.
+void PhaseEditorsTest::nameColumnsStayWhenScrolledRight() {
+    TEditorsFixture f;
+    TMainForm& w = *f.Form;
+    w.ActivatePage(pgPhases);
+    while (f.P().PhaseCount() < kMaxPhases)
+        w.actPlus->trigger();
+    // Vehicle signals in turns, so that every phase has a transition.
+    for (int i = 0; i < f.P().PhaseCount(); ++i)
+        f.P().SetPhaseTrend(f.P().PhaseAt(i), f.P().TrendAt(i % 2), true);
+    f.P().AddCycle();
+    struct Table {
+        int Page;
+        TDrawGrid* Grid;
+        int Row; // a row under the titles
+    };
+    const Table tables[] = {{pgPhases, f.Grid(), kPhaseRowsTitleRows},
+                            {pgCycles, w.CyclesPage()->dgCycles, kPhaseRowsTitleRows}};
+    for (const Table& t : tables) {
+        w.ActivatePage(t.Page);
+        TDrawGrid* g = t.Grid;
+        QVERIFY2(g->horizontalScrollBar()->isVisible(), "the table must be wider than the window");
+        QCOMPARE(g->FixedCols(), 1);
+        const QRect before = g->CellRect(0, t.Row);
+        QVERIFY(!before.isEmpty());
+        const QImage shown = g->RenderImage().copy(before);
+        const int firstScrolled = g->LeftCol();
+        // The scroll bar's own arrow, as a user would.
+        QScrollBar* bar = g->horizontalScrollBar();
+        for (int i = 0; i < 5; ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() - 4, bar->height() / 2));
+        QVERIFY(g->LeftCol() > firstScrolled);
+        QCOMPARE(g->CellRect(0, t.Row), before);
+        QCOMPARE(g->RenderImage().copy(before), shown);
+        int c = -1, r = -1;
+        QVERIFY(g->MouseToCell(before.center(), &c, &r));
+        QCOMPARE(c, 0);
+        QDir().mkpath(QStringLiteral("/tmp/shots30c"));
+        w.grab().save(QStringLiteral("/tmp/shots30c/scrolled-%1.png").arg(t.Page));
+    }
+    // The keyboard's phase stays on show as it moves to the right and back.
+    w.ActivatePage(pgPhases);
+    f.Grid()->setFocus();
+    f.Phases().CellClick(f.Phases().PhaseColumn(f.P().PhaseAt(0)), kPhaseRowsTitleRows, false);
+    for (int k = 1; k < f.P().PhaseCount(); ++k) {
+        QTest::keyClick(f.Grid(), Qt::Key_Right);
+        QCOMPARE(f.Phases().SelectedPhase(), f.P().PhaseAt(k));
+        const QRect cell = f.Grid()->CellRect(f.Phases().SelectedPhaseCol(), kPhaseRowsTitleRows);
+        QVERIFY2(f.Grid()->viewport()->rect().contains(cell), qPrintable(QString::number(k)));
+    }
+    for (int k = f.P().PhaseCount() - 2; k >= 0; --k)
+        QTest::keyClick(f.Grid(), Qt::Key_Left);
+    QCOMPARE(f.Phases().SelectedPhase(), f.P().PhaseAt(0));
+    QVERIFY(!f.Grid()->CellRect(f.Phases().SelectedPhaseCol(), kPhaseRowsTitleRows).isEmpty());
+}
+
 void PhaseEditorsTest::sampleShowsEverySignalAndConflict() {
     TWindowFixture f;
     f.RealFiles = true;
@@ -412,11 +532,12 @@ void PhaseEditorsTest::sampleShowsEverySignalAndConflict() {
     // Every signal cell of a phase column shows a picture: some pixel that
     // is neither the cell's fill nor its frame.
     for (int row = 0; row < p.RowCount(false); ++row) {
-        if (!p.IsPhaseRow(row, false))
+        const int col = w.PhasesPage()->PhaseColumn(p.RowPhase(row, false));
+        if (!p.IsPhaseRow(row, false) || g->CellRect(col, 5).isEmpty())
             continue;
         for (int t = 0; t < p.TrendCount(); ++t) {
-            const int greens = PixelsNear(g, row + 1, t + 5, QColor(20, 170, 60));
-            const int reds = PixelsNear(g, row + 1, t + 5, QColor(220, 30, 30));
+            const int greens = PixelsNear(g, col, t + 5, QColor(20, 170, 60));
+            const int reds = PixelsNear(g, col, t + 5, QColor(220, 30, 30));
             QVERIFY2(greens + reds > 20,
                      qPrintable(QStringLiteral("row %1 signal %2").arg(row).arg(t)));
         }

@@ -5,9 +5,13 @@
 #include "GuiTestUtil.h"
 #include "mainwindow/ActionImages.h"
 #include "mainwindow/CheckForm.h"
+#include "mainwindow/ControllersPage.h"
 #include "widgets/DrawGrid.h"
+#include "widgets/DrawTree.h"
 
+#include <QDir>
 #include <QHeaderView>
+#include <QPainter>
 #include <QStyle>
 
 #include <QPushButton>
@@ -60,6 +64,7 @@ class TextsFitTest : public QObject {
     void checkFindingsWrapInFull();
     void pageButtonsHoldTheirCaptions();
     void pedestrianPicturesFitTheirRows();
+    void kindPicturesFitTheControllersTree();
 };
 
 void TextsFitTest::checkFindingsWrapInFull() {
@@ -137,6 +142,93 @@ void TextsFitTest::pedestrianPicturesFitTheirRows() {
         QVERIFY2(ink > 0 && ink <= row - 2,
                  qPrintable(QStringLiteral("kind %1: %2 in %3").arg(kind).arg(ink).arg(row)));
     }
+}
+
+// The kinds' and signals' pictures in the controllers tree's
+// "Модель/направление" and "Тип ламп/сигнал" columns:
+// what a picture adds to its cell, found by painting the cell with and
+// without it, keeps a pixel of air inside the cell's frame on every side.
+void TextsFitTest::kindPicturesFitTheControllersTree() {
+    TWindowFixture f;
+    TMainForm& w = *f.Form;
+    w.resize(800, 600);
+    QVERIFY(f.ShowActive());
+    for (int kind : {0, 1, 2, 3, 4, 5, 6})
+        w.AddLoadedTrendGroup(kind);
+    w.ActivatePage(pgControllers);
+    TDrawTree* tree = w.ControllersPage()->vtControllers;
+    tree->expandAll();
+    QTreeWidgetItem* controller = tree->topLevelItem(0);
+    QVERIFY(controller != nullptr);
+    const auto look = tree->OnCellLook;
+    const qreal dpr = tree->devicePixelRatioF();
+    auto paint = [&](QTreeWidgetItem* item, int column, const QRect& cell) {
+        QImage image((cell.size() + QSize(2, 2)) * dpr, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(dpr);
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.translate(-cell.topLeft() + QPoint(1, 1));
+        tree->PaintCell(p, item, column, cell, false);
+        return image;
+    };
+    int pictures = 0;
+    for (int n = 0; n < 2 * controller->childCount(); ++n) {
+        QTreeWidgetItem* item = controller->child(n / 2);
+        const int column = 1 + n % 2;
+        const TTreeCellLook cellLook = tree->CellLook(item, column);
+        if (cellLook.Image.isNull())
+            continue;
+        ++pictures;
+        const QRect cell = tree->CellRect(item, column);
+        QVERIFY(!cell.isEmpty());
+        // The text goes from both pictures: it moves aside when there is a
+        // picture.
+        auto paintWithout = [&](bool image) {
+            tree->OnCellLook = [&](QTreeWidgetItem* it, int col, TTreeCellLook& l) {
+                look(it, col, l);
+                l.Text.clear();
+                if (!image)
+                    l.Image = QPixmap();
+            };
+            const QImage shot = paint(item, column, cell);
+            tree->OnCellLook = look;
+            return shot;
+        };
+        const QImage with = paintWithout(true);
+        const QImage without = paintWithout(false);
+        // The picture's own pixels, in the cell's coordinates.
+        QRect ink;
+        for (int y = 0; y < with.height(); ++y)
+            for (int x = 0; x < with.width(); ++x)
+                if (with.pixel(x, y) != without.pixel(x, y))
+                    ink |= QRect(QPoint(static_cast<int>(std::floor(x / dpr)),
+                                        static_cast<int>(std::floor(y / dpr))),
+                                 QSize(1, 1));
+        ink.translate(-1, -1);
+        const QString what =
+            QStringLiteral("%1, column %8: picture %2,%3 to %4,%5 in a cell of %6 x %7")
+                .arg(item->text(0))
+                .arg(ink.left())
+                .arg(ink.top())
+                .arg(ink.right())
+                .arg(ink.bottom())
+                .arg(cell.width())
+                .arg(cell.height())
+                .arg(column);
+        QVERIFY2(!ink.isEmpty(), qPrintable(what));
+        // The frame takes the cell's last pixel on the right and at the
+        // bottom, and the pixel above it at the top.
+        QVERIFY2(ink.right() <= cell.width() - 3, qPrintable(what));
+        QVERIFY2(ink.top() >= 1 && ink.bottom() <= cell.height() - 3, qPrintable(what));
+        // Clear of the direction's name too.
+        const QFontMetrics fm(tree->font());
+        const int textRight =
+            (cell.width() + fm.horizontalAdvance(tree->CellLook(item, column).Text)) / 2;
+        QVERIFY2(ink.left() > textRight, qPrintable(what));
+    }
+    QVERIFY2(pictures >= 14, qPrintable(QStringLiteral("%1 pictures").arg(pictures)));
+    QDir().mkpath(QStringLiteral("/tmp/shots30c"));
+    w.grab().save(QStringLiteral("/tmp/shots30c/controllers-%1.png").arg(dpr));
 }
 
 QTEST_MAIN(TextsFitTest)

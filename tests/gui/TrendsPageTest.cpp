@@ -16,6 +16,7 @@
 #include "widgets/vxEdit.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QTest>
@@ -121,6 +122,7 @@ class TrendsPageTest : public QObject {
     void limitOfDirections();
     void timeHeadersAndCellsSayWhatTheyMean();
     void defaultTimesPassTheCheckWithTheDefaultIntergreen();
+    void gridWorksFromTheKeyboard();
 };
 
 void TrendsPageTest::addTrendsMenuEntries() {
@@ -488,6 +490,107 @@ void TrendsPageTest::limitOfDirections() {
     QCOMPARE(f.P().TrendGroupList().Count(), TProject::kMaxListCount);
     QCOMPARE(f.Ctx.Refusals.last(), f.Page.PlusLimit());
     QCOMPARE(f.Ctx.Modifications, 0);
+}
+
+// Every edit the mouse makes, through key presses on the grid alone.
+void TrendsPageTest::gridWorksFromTheKeyboard() {
+    TTrendsFixture f;
+    QVERIFY(f.Add(U("Транспортное")));
+    QVERIFY(f.Add(U("Пешеходное")));
+    TTrend* vehicle = f.P().TrendAt(0);
+    TDrawGrid* g = f.Grid();
+    QCOMPARE(g->focusPolicy(), Qt::StrongFocus);
+    g->setFocus();
+    auto key = [&](Qt::Key k, int times = 1) {
+        for (int i = 0; i < times; ++i)
+            QTest::keyClick(g, k);
+    };
+    auto at = [&] { return std::pair(f.Page.CursorCol(), f.Page.SelectedTrendRow()); };
+    QCOMPARE(f.Page.SelectedTrendRow(), 3); // the pedestrian row just added
+    key(Qt::Key_Up);
+    QCOMPARE(at(), std::pair(0, 2));
+    key(Qt::Key_Up); // the first row: it stays
+    QCOMPARE(at(), std::pair(0, 2));
+    key(Qt::Key_Left);
+    QCOMPARE(at(), std::pair(0, 2));
+
+    // Space and Enter toggle the control marks, one edit each.
+    const int edits = f.Ctx.Modifications;
+    key(Qt::Key_Right, 9);
+    QCOMPARE(at(), std::pair(9, 2));
+    QCOMPARE(f.Page.SelectedTrendCol(), 9);
+    QVERIFY(vehicle->RedControl());
+    key(Qt::Key_Space);
+    QVERIFY(!vehicle->RedControl());
+    key(Qt::Key_Return);
+    QVERIFY(vehicle->RedControl());
+    QCOMPARE(f.Ctx.Modifications, edits + 2);
+    // The lamp power cell: the cursor stands there, nothing is edited.
+    key(Qt::Key_Right, 2);
+    QCOMPARE(at(), std::pair(11, 2));
+    QCOMPARE(f.Page.SelectedTrendCol(), -1);
+    key(Qt::Key_Space);
+    key(Qt::Key_Return);
+    QCOMPARE(f.Ctx.Modifications, edits + 2);
+    QVERIFY(!f.Ctx.Inplace().IsOpen());
+
+    // Enter on a time opens its editor over the cell; Space does not.
+    key(Qt::Key_Right);
+    key(Qt::Key_Space);
+    QVERIFY(!f.Ctx.Inplace().IsOpen());
+    key(Qt::Key_Enter);
+    auto* spin = qobject_cast<TvxSpinEdit*>(f.Ctx.Inplace().Editor());
+    QVERIFY(spin != nullptr);
+    QCOMPARE(spin->geometry(), TInplaceEditor::GridEditorRect(g->CellRect(12, 2)));
+    QTest::keyClick(spin, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(spin, QStringLiteral("9"));
+    QTest::keyClick(spin, Qt::Key_Return);
+    QCOMPARE(int(vehicle->GetTime(2)), 9);
+    QCOMPARE(f.Ctx.Modifications, edits + 3);
+    // An arrow closes an editor left open.
+    key(Qt::Key_Enter);
+    QVERIFY(f.Ctx.Inplace().IsOpen());
+    key(Qt::Key_Right);
+    QVERIFY(!f.Ctx.Inplace().IsOpen());
+    QCOMPARE(at(), std::pair(13, 2));
+
+    // Enter on an output slot opens the output menu under the cell.
+    key(Qt::Key_Home);
+    QCOMPARE(at(), std::pair(0, 2));
+    key(Qt::Key_Right, 2);
+    key(Qt::Key_Return);
+    QTRY_VERIFY(f.Page.PopupOutputs->isVisible());
+    QCOMPARE(f.Page.PopupOutputs->pos(),
+             g->viewport()->mapToGlobal(g->CellRect(2, 2).bottomLeft() + QPoint(0, 1)));
+    f.Page.PopupOutputs->close();
+    key(Qt::Key_End);
+    QCOMPARE(at(), std::pair(TTrendsPage::kTrendsCols - 1, 2));
+
+    // The picture with the keyboard's cell framed.
+    QDir().mkpath(QStringLiteral("/tmp/shots30c"));
+    f.Page.grab().save(QStringLiteral("/tmp/shots30c/trends-keyboard.png"));
+
+    // Delete deletes the direction as "−" does: asked first when a conflict
+    // uses it, and named as the same edit.
+    key(Qt::Key_Down, 3); // the last row: it stays
+    QCOMPARE(f.Page.SelectedTrendRow(), 3);
+    f.P().SetConflict(vehicle, f.P().TrendAt(1), true);
+    auto& dialogs = static_cast<TRecordingDialogs&>(f.Ctx.Dialogs());
+    const int asked = static_cast<int>(dialogs.DeleteQuestions.size());
+    key(Qt::Key_Delete);
+    QCOMPARE(dialogs.DeleteQuestions.size(), asked + 1);
+    QCOMPARE(f.P().TrendCount(), 1);
+    QCOMPARE(f.Ctx.ChangeNames.last(), U("удаление направления 2П"));
+    QCOMPARE(f.Page.SelectedTrendRow(), 2);
+    // The call direction is refused with the reason "−" gives.
+    f.Page.AddLoadedTrendGroup(kCallKind);
+    QCOMPARE(f.P().TrendCount(), 2);
+    key(Qt::Key_Delete);
+    QCOMPARE(f.P().TrendCount(), 2);
+    QCOMPARE(f.Ctx.Refusals.last(), f.Page.MinusRefusal());
+    // Keys with Ctrl are the window's, not the grid's.
+    QTest::keyClick(g, Qt::Key_Delete, Qt::ControlModifier);
+    QCOMPARE(f.P().TrendCount(), 2);
 }
 
 QTEST_MAIN(TrendsPageTest)

@@ -96,13 +96,13 @@ void RandomOperation(TMainForm& w, std::mt19937& rng) {
         if (p.TrendCount() > 0) {
             w.ActivatePage(pgPhases);
             const int phase = pick(p.PhaseCount());
-            w.PhasesPage()->CellClick(p.PhaseRow(p.PhaseAt(phase), false) + 1,
+            w.PhasesPage()->CellClick(w.PhasesPage()->PhaseColumn(p.PhaseAt(phase)),
                                       kPhaseRowsTitleRows + pick(p.TrendCount()));
         }
         break;
     case 4: // a phase copied
         w.ActivatePage(pgPhases);
-        w.PhasesPage()->CellClick(p.PhaseRow(p.PhaseAt(pick(p.PhaseCount())), false) + 1, 1);
+        w.PhasesPage()->CellClick(w.PhasesPage()->PhaseColumn(p.PhaseAt(pick(p.PhaseCount()))), 1);
         if (w.PhasesPage()->CanPlus())
             w.actPlus->trigger();
         break;
@@ -117,7 +117,7 @@ void RandomOperation(TMainForm& w, std::mt19937& rng) {
         if (w.DayPlansPage()->CanPlus())
             w.actPlus->trigger();
         break;
-    case 7: // a time typed in the directions grid, committed or not
+    case 7:   // a time typed in the directions grid, committed or not
     case 8: { // a control mark
         if (p.TrendCount() == 0)
             break;
@@ -462,8 +462,8 @@ void UndoTest::deltasMakeOneStateFromTheOther() {
             }
             default:
                 b.erase(b.begin() + static_cast<std::ptrdiff_t>(at),
-                        b.begin() + static_cast<std::ptrdiff_t>(
-                                        std::min(b.size(), at + rng() % 300)));
+                        b.begin() +
+                            static_cast<std::ptrdiff_t>(std::min(b.size(), at + rng() % 300)));
                 break;
             }
         }

@@ -60,6 +60,8 @@ class WidgetsTest : public QObject {
     void scrollBarsFollowTheWindowSize();
     void gridWithOnlyFixedRowsShowsNoBody();
     void mouseToCellFollowsScrolling();
+    void scrollIntoViewMovesTheLeast_data();
+    void scrollIntoViewMovesTheLeast();
     void spinEditClampsAndReportsOnlyChanges();
     void spinEditTypingAboveMaximumStoresMaximum();
     void spinEditBelowMinimumSettlesOnExit();
@@ -297,6 +299,53 @@ void WidgetsTest::mouseToCellFollowsScrolling() {
     // A point below the last row is in no cell.
     grid.SetRowCount(3);
     QVERIFY(!grid.MouseToCell(QPoint(10, 80), &c, &r));
+}
+
+void WidgetsTest::scrollIntoViewMovesTheLeast_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("col");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("newLeft");
+    QTest::addColumn<int>("newTop");
+    // Two body columns and three body rows are on show.
+    QTest::newRow("on show") << 1 << 2 << 2 << 4 << 1 << 2;
+    QTest::newRow("right: the column becomes the last") << 1 << 2 << 5 << -1 << 4 << 2;
+    QTest::newRow("below: the row becomes the last") << 1 << 2 << -1 << 8 << 1 << 6;
+    QTest::newRow("left: the column becomes the first") << 6 << 7 << 2 << -1 << 2 << 7;
+    QTest::newRow("above: the row becomes the first") << 6 << 7 << -1 << 3 << 6 << 3;
+    QTest::newRow("the last cell: no further than the last page") << 1 << 2 << 9 << 9 << 8 << 7;
+    QTest::newRow("fixed cells need no scrolling") << 6 << 7 << 0 << 1 << 6 << 7;
+    QTest::newRow("outside the grid: nothing moves") << 6 << 7 << 12 << 12 << 6 << 7;
+}
+
+void WidgetsTest::scrollIntoViewMovesTheLeast() {
+    QFETCH(int, left);
+    QFETCH(int, top);
+    QFETCH(int, col);
+    QFETCH(int, row);
+    QFETCH(int, newLeft);
+    QFETCH(int, newTop);
+    TDrawGrid grid;
+    grid.SetDefaultColWidth(30);
+    grid.SetDefaultRowHeight(18);
+    grid.SetColCount(10);
+    grid.SetRowCount(10);
+    grid.SetFixedRows(2);
+    grid.SetFixedCols(1);
+    grid.SetColWidth(0, 50);
+    grid.resize(120, 90);
+    grid.show();
+    grid.SetLeftCol(left);
+    grid.SetTopRow(top);
+    QCOMPARE(std::pair(grid.LeftCol(), grid.TopRow()), std::pair(left, top));
+    grid.ScrollIntoView(col, row);
+    QCOMPARE(std::pair(grid.LeftCol(), grid.TopRow()), std::pair(newLeft, newTop));
+    if (col >= 0 && col < grid.ColCount() && row >= 0 && row < grid.RowCount()) {
+        const QRect cell = grid.CellRect(col, row);
+        QVERIFY(!cell.isEmpty());
+        QVERIFY(grid.viewport()->rect().contains(cell));
+    }
 }
 
 void WidgetsTest::spinEditClampsAndReportsOnlyChanges() {
