@@ -99,6 +99,10 @@ std::vector<TCrossing> Crossings(const TStreamPath& closing, const TStreamPath& 
         const double rx = a[i + 1].X - p.X, ry = a[i + 1].Y - p.Y;
         const double aMinX = std::min(p.X, a[i + 1].X), aMaxX = std::max(p.X, a[i + 1].X);
         const double aMinY = std::min(p.Y, a[i + 1].Y), aMaxY = std::max(p.Y, a[i + 1].Y);
+        // A segment clear of the whole opening path needs no closer look.
+        if (aMaxX < opening.MinX || aMinX > opening.MaxX || aMaxY < opening.MinY ||
+            aMinY > opening.MaxY)
+            continue;
         const double rl = std::hypot(rx, ry);
         for (std::size_t j = 0; j + 1 < b.size(); ++j) {
             const TPathPoint q = b[j];

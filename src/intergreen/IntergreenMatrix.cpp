@@ -5,7 +5,9 @@
 #include "scheme/SchemeDocument.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
+#include <unordered_map>
 
 namespace tralcon {
 
@@ -14,37 +16,55 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
                                                      double metresPerPixel,
                                                      TIntergreenMethod method,
                                                      const TIntergreenParams& params) {
+    // The crossings of a pair serve both its orders: what is the clearing
+    // distance one way is the entering distance the other way.
+    struct TFarthest {
+        bool Done = false;
+        int Crossings = 0;
+        bool Found = false;
+        TCrossing ForLow, ForHigh; // farthest along the lower row's paths, the higher's
+    };
+    const int n = static_cast<int>(rows.size());
+    std::unordered_map<std::uint64_t, TFarthest> memo;
+    memo.reserve(pairs.size());
     std::vector<TRequiredIntergreen> out;
     out.reserve(pairs.size());
-    const int n = static_cast<int>(rows.size());
     for (auto [from, to] : pairs) {
         TRequiredIntergreen r;
         r.FromRow = from;
         r.ToRow = to;
-        if (from < 0 || from >= n || to < 0 || to >= n || metresPerPixel <= 0) {
+        if (from < 0 || from >= n || to < 0 || to >= n || from == to || metresPerPixel <= 0) {
             out.push_back(r);
             continue;
         }
-        const TRowStreams& closing = rows[static_cast<std::size_t>(from)];
-        const TRowStreams& opening = rows[static_cast<std::size_t>(to)];
-        // The farthest conflict point along any of the closing paths: the
-        // last vehicle has to get past all of them.
-        bool found = false;
-        TCrossing farthest;
-        for (const TStreamPath& a : closing.Paths)
-            for (const TStreamPath& b : opening.Paths)
-                for (const TCrossing& c : Crossings(a, b)) {
-                    ++r.Crossings;
-                    if (!found || c.Clearing > farthest.Clearing) {
-                        farthest = c;
-                        found = true;
+        const int low = std::min(from, to), high = std::max(from, to);
+        TFarthest& f =
+            memo[(static_cast<std::uint64_t>(low) << 32) | static_cast<std::uint32_t>(high)];
+        if (!f.Done) {
+            f.Done = true;
+            // The last vehicle has to get past every conflict point: the
+            // farthest along any of the closing row's paths counts.
+            for (const TStreamPath& a : rows[static_cast<std::size_t>(low)].Paths)
+                for (const TStreamPath& b : rows[static_cast<std::size_t>(high)].Paths)
+                    for (const TCrossing& c : Crossings(a, b)) {
+                        ++f.Crossings;
+                        if (!f.Found || c.Clearing > f.ForLow.Clearing)
+                            f.ForLow = c;
+                        if (!f.Found || c.Entering > f.ForHigh.Entering)
+                            f.ForHigh = c;
+                        f.Found = true;
                     }
-                }
-        if (found && closing.SpeedKmh > 0) {
+        }
+        r.Crossings = f.Crossings;
+        const TRowStreams& closing = rows[static_cast<std::size_t>(from)];
+        if (f.Found && closing.SpeedKmh > 0) {
+            const TCrossing& c = from == low ? f.ForLow : f.ForHigh;
+            const double clearing = from == low ? c.Clearing : c.Entering;
+            const double entering = from == low ? c.Entering : c.Clearing;
             r.HasGeometry = true;
-            r.ConflictPoint = farthest.At;
-            r.Clearing = farthest.Clearing * metresPerPixel;
-            r.Entering = farthest.Entering * metresPerPixel;
+            r.ConflictPoint = c.At;
+            r.Clearing = clearing * metresPerPixel;
+            r.Entering = entering * metresPerPixel;
             r.Time = ClearingTime(method, params, closing.Kind, closing.SpeedKmh, r.Clearing);
             r.Required = RoundUpSeconds(r.Time.Seconds);
         }

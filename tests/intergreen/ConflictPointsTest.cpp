@@ -144,6 +144,22 @@ TEST(RequiredIntergreens, FarthestConflictPointScaledAndTimedByTheMethod) {
     EXPECT_NEAR(ite[0].Time.Seconds, 1 + (40 / 3.6) / 6.2 + 16 / (40 / 3.6), 1e-9);
     EXPECT_EQ(ite[0].Required, 5);
 
+    // Both orders of a pair crossing twice: each takes the point farthest
+    // along its own path (250 px along the U, 120 px along the straight).
+    std::vector<TRowStreams> twice(2);
+    twice[0].Paths = {Line({{0, 0}, {100, 0}, {100, 100}, {0, 100}})};
+    twice[1].Paths = {Line({{50, -20}, {50, 120}})};
+    twice[0].SpeedKmh = twice[1].SpeedKmh = 40;
+    const auto both =
+        RequiredIntergreens(twice, {{0, 1}, {1, 0}}, 1.0, TIntergreenMethod::Russian, params);
+    EXPECT_NEAR(both[0].Clearing, 250, 1e-9);
+    EXPECT_NEAR(both[0].Entering, 120, 1e-9);
+    EXPECT_NEAR(both[1].Clearing, 120, 1e-9);
+    EXPECT_NEAR(both[1].Entering, 250, 1e-9);
+    EXPECT_NEAR(both[1].ConflictPoint.Y, 100, 1e-9);
+    EXPECT_EQ(both[0].Crossings, 2);
+    EXPECT_EQ(both[1].Crossings, 2);
+
     // Without a scale nothing has geometry.
     for (const auto& r : RequiredIntergreens(rows, pairs, 0, TIntergreenMethod::Russian, params))
         EXPECT_FALSE(r.HasGeometry);
