@@ -83,6 +83,9 @@ TStreamPath TStreamPath::FromTrajectory(const TvxArrowPoints& points) {
     }
     if (out.size() < 2)
         return {};
+    // A head only at the first point says the stream runs the other way.
+    if (points.StartHead() && !points.EndHead())
+        std::reverse(out.begin(), out.end());
     return TStreamPath(std::move(out));
 }
 

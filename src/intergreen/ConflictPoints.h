@@ -1,6 +1,7 @@
 #pragma once
 // Where two streams of the scheme cross. A stream's path is the line its
-// trajectory draws, from its first point (the stop line) to its last: the
+// trajectory draws, from its first point (the stop line) to its last, or the
+// other way when only the first point has an arrow head: the
 // straight pieces between tangent points and each rounded corner as the very
 // curve the scheme paints. Distances are in scheme pixels along the paths.
 

@@ -100,6 +100,15 @@ TEST(Crossings, ARoundedCornerIsTheCurveTheSchemePaints) {
     EXPECT_NEAR(after[0].At.X, 100, 1e-9);
     EXPECT_NEAR(after[0].Clearing, turn.Length() - 30, 1e-9);
     EXPECT_NEAR(after[0].Entering, 50, 1e-9);
+    // With its only head at the first point the stream runs from (100, 100).
+    points.SetStartHead(true);
+    const auto back = Crossings(TStreamPath::FromTrajectory(points), Line({{50, 70}, {150, 70}}));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_NEAR(back[0].Clearing, 30, 1e-9);
+    points.SetEndHead(true); // heads at both ends: drawn order
+    EXPECT_NEAR(
+        Crossings(TStreamPath::FromTrajectory(points), Line({{50, 70}, {150, 70}}))[0].Clearing,
+        after[0].Clearing, 1e-9);
     // And a sharp corner is the plain polyline.
     points.Items(1)->SetRadius(0);
     EXPECT_NEAR(TStreamPath::FromTrajectory(points).Length(), 200, 1e-9);
