@@ -31,9 +31,8 @@ std::string Quoted(const std::string& utf8) {
 }
 
 std::string HowFound(const TRequiredIntergreen& n) {
-    std::string s = "до точки конфликта " + Fixed(n.Clearing, 1) + " м, от неё до входа " +
-                    "встречного " + Fixed(n.Entering, 1) + " м, скорость " +
-                    Fixed(n.Time.SpeedKmh, 0) + " км/ч";
+    std::string s = "до точки конфликта " + Fixed(n.Clearing, 1) + " м, у встречного " +
+                    Fixed(n.Entering, 1) + " м, скорость " + Fixed(n.Time.SpeedKmh, 0) + " км/ч";
     if (n.Time.Walking)
         s += ", пешком";
     else
@@ -57,7 +56,7 @@ void PrintIntergreenText(const TIntergreenMatrix& m, std::ostream& out) {
         if (e.Programmed >= 0)
             out << e.Programmed << " с (" << e.Where << ")";
         else
-            out << "программа не передает";
+            out << "в программе такого перехода нет";
         if (e.Need.HasGeometry)
             out << ", нужно не меньше " << e.Need.Required << " с (" << HowFound(e.Need) << ")";
         else
