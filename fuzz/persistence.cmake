@@ -1,1 +1,2 @@
 tralcon_fuzzer(fuzz_project fuzz_project.cpp tralcon_persistence)
+tralcon_fuzzer(fuzz_geometry_block fuzz_geometry_block.cpp tralcon_persistence)

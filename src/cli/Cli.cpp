@@ -2,6 +2,7 @@
 
 #include "cli/CliArgs.h"
 #include "cli/DiffCommands.h"
+#include "cli/IntergreenCommand.h"
 #include "cli/ProjectInfo.h"
 #include "cli/SampleProject.h"
 #include "diagram/TimingDiagram.h"
@@ -322,6 +323,25 @@ int CmdCheck(Context& c) {
     return status;
 }
 
+int CmdIntergreen(Context& c) {
+    TLoadedProject loaded = LoadPositional(c);
+    const TIntergreenParams& params = c.Catalogue().Intergreen;
+    TIntergreenMethod method = params.Method;
+    if (auto name = c.Args.Value("--method")) {
+        auto m = MethodOfKey(*name);
+        if (!m)
+            throw UsageError("unknown method " + *name + " (ru or ite)");
+        method = *m;
+    }
+    const TIntergreenMatrix matrix =
+        ComputeIntergreenMatrix(*loaded.Project, *loaded.Scheme, params, method);
+    if (c.Args.Flag("--json"))
+        PrintIntergreenJson(matrix, c.Out);
+    else
+        PrintIntergreenText(matrix, c.Out);
+    return 0;
+}
+
 // The timing diagram of cycle N (from 0) as SVG or PNG.
 int CmdDiagram(Context& c) {
     TLoadedProject loaded = LoadPositional(c);
@@ -588,6 +608,8 @@ const std::vector<Command>& Commands() {
          "the flash image of controller K (from 0)", CmdImage},
         {"export", "export FILE.NVT -o NAME.k0", "the image files NAME.k0, NAME.k1, ...",
          CmdExport},
+        {"intergreen", "intergreen FILE.NVT [--method ru|ite] [--json]",
+         "programmed and required intergreen of every conflicting pair", CmdIntergreen},
         {"dump", "dump IMAGE", "check a flash image (or .k0 file) and describe it", CmdDump},
         {"program", "program FILE.NVT --controller K --port DEV",
          "program controller K's image (from 0) into a controller", CmdProgram},
@@ -620,7 +642,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         CliArgs parsed(args,
                        {"--config", "-o", "--output", "--controller", "--model", "--port",
                         "--cycle", "--image", "--phase", "--pdf", "--organisation", "--engineer",
-                        "--revision", "--since"},
+                        "--revision", "--since", "--method"},
                        {"--help", "-h", "--set", "--strict", "--json", "--screen"});
         if (parsed.Flag("--help") || parsed.Flag("-h") || parsed.Command() == "help") {
             PrintHelp(out);

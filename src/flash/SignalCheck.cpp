@@ -313,20 +313,31 @@ class TChecker {
         return Images[0].States[static_cast<std::size_t>(record)].Duration;
     }
 
-    void CheckPaths() {
+  public:
+    // The shortest intergreen time of each ordered conflicting pair the
+    // program hands over, and the transition where it is that short.
+    using TIntergreens =
+        std::map<std::pair<const TSignal*, const TSignal*>, std::pair<int, std::string>>;
+
+    // For the intergreen matrix: the same measure the check applies.
+    std::vector<TProgrammedIntergreen> ProgrammedIntergreens(const std::vector<TBytes>& bytes) {
+        std::vector<TProgrammedIntergreen> out;
+        if (!ReadImages(bytes))
+            return out;
+        BuildSignals();
+        LabelRecords();
+        for (const auto& [pair, found] : Intergreens(Paths()))
+            out.push_back({pair.first->Row, pair.second->Row, found.first, found.second});
+        return out;
+    }
+
+  private:
+    TIntergreens Intergreens(const std::vector<std::vector<int>>& paths) const {
         const auto conflicts = ConflictingSignals();
-        // The shortest intergreen time of each ordered pair, and where.
-        std::map<std::pair<const TSignal*, const TSignal*>, std::pair<int, std::string>> intergreen;
-        for (const std::vector<int>& path : Paths()) {
+        TIntergreens intergreen;
+        for (const std::vector<int>& path : paths) {
             const std::string name = Labels[static_cast<std::size_t>(path.front())].Text + " → " +
                                      Labels[static_cast<std::size_t>(path.back())].Text;
-            const int phase = Labels[static_cast<std::size_t>(path.front())].Phase;
-            for (const TSignal& s : Signals) {
-                std::vector<TAspect> a;
-                for (int r : path)
-                    a.push_back(Aspect(s, r));
-                CheckClearance(s, path, a, name, phase);
-            }
             for (auto [x, y] : conflicts)
                 for (auto [from, to] : {std::pair{x, y}, std::pair{y, x}}) {
                     const int t = Intergreen(*from, *to, path);
@@ -337,6 +348,23 @@ class TChecker {
                         best = {t, name};
                 }
         }
+        return intergreen;
+    }
+
+    void CheckPaths() {
+        const auto paths = Paths();
+        for (const std::vector<int>& path : paths) {
+            const std::string name = Labels[static_cast<std::size_t>(path.front())].Text + " → " +
+                                     Labels[static_cast<std::size_t>(path.back())].Text;
+            const int phase = Labels[static_cast<std::size_t>(path.front())].Phase;
+            for (const TSignal& s : Signals) {
+                std::vector<TAspect> a;
+                for (int r : path)
+                    a.push_back(Aspect(s, r));
+                CheckClearance(s, path, a, name, phase);
+            }
+        }
+        const TIntergreens intergreen = Intergreens(paths);
         for (const auto& [pair, found] : intergreen) {
             const std::string text = "промежуточное время " + pair.first->Name + " → " +
                                      pair.second->Name + ": " + std::to_string(found.first) +
@@ -539,6 +567,18 @@ std::vector<TFinding> CheckProject(const TProject& project, const TCheckThreshol
         return {{TFindingLevel::Error, e.what(), -1, -1}};
     }
     return CheckSignalProgram(project, images, limits);
+}
+
+std::vector<TProgrammedIntergreen> ProgrammedIntergreens(const TProject& project,
+                                                         const std::vector<TBytes>& images) {
+    return TChecker(project, TCheckThresholds{}).ProgrammedIntergreens(images);
+}
+
+std::vector<TProgrammedIntergreen> ProgrammedIntergreens(const TProject& project) {
+    std::vector<TBytes> images;
+    for (int k = 0; k < project.ControllerList().Count(); ++k)
+        images.push_back(BuildFlashImage(project, k, project.ProjectOptions()));
+    return ProgrammedIntergreens(project, images);
 }
 
 bool HasErrors(const std::vector<TFinding>& findings) {

@@ -40,4 +40,21 @@ std::vector<TFinding> CheckProject(const TProject& project, const TCheckThreshol
 
 bool HasErrors(const std::vector<TFinding>& findings);
 
+// The intergreen time the program gives an ordered pair of conflicting
+// signal rows: from the end of From's release to the start of To's, the
+// shortest over every transition that hands one over to the other.
+struct TProgrammedIntergreen {
+    int FromRow = -1;
+    int ToRow = -1;
+    int Seconds = 0;
+    std::string Where; // the transition, "фаза 1 → фаза 2"
+};
+
+// Measured on the images as the check measures it; empty when an image
+// cannot be read. The second compiles the images first and lets the
+// compiler's exceptions through.
+std::vector<TProgrammedIntergreen> ProgrammedIntergreens(const TProject& project,
+                                                         const std::vector<TBytes>& images);
+std::vector<TProgrammedIntergreen> ProgrammedIntergreens(const TProject& project);
+
 } // namespace tralcon

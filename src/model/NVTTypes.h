@@ -73,6 +73,22 @@ struct TCheckThresholds {
 using TStartTimes = std::array<std::uint8_t, 5>;
 inline constexpr int kDefaultTimeKinds = 10; // the signal kinds
 
+// How the intergreen minima are computed from the scheme (section
+// [Intergreen]; the help names the sources of the defaults).
+enum class TIntergreenMethod { Russian, Ite };
+
+struct TIntergreenParams {
+    TIntergreenMethod Method = TIntergreenMethod::Russian;
+    // By signal kind: the approach speed in km/h (0: the kind releases no
+    // stream that needs clearing) and the length of its vehicle in metres
+    // (0 for pedestrians, who clear by walking).
+    std::array<double, kDefaultTimeKinds> SpeedKmh{40, 5, 5, 40, 30, 30, 30, 0, 0, 40};
+    std::array<double, kDefaultTimeKinds> VehicleLength{6, 0, 0, 6, 30, 30, 30, 0, 0, 6};
+    double Deceleration = 3.1; // m/s^2
+    double ReactionTime = 1.0; // s, the ITE perception-reaction time
+    double Grade = 0;          // approach grade, a fraction (0.02 for 2 % uphill)
+};
+
 class TConfiguration {
   public:
     // The first model with this identifier, or none.
@@ -85,6 +101,7 @@ class TConfiguration {
     std::uint8_t YBTime = 1;
     std::uint8_t AllRedTime = 3;
     TCheckThresholds Check;
+    TIntergreenParams Intergreen;
     // By signal kind; all 0 (the model's own default) where the file is
     // silent.
     std::array<TStartTimes, kDefaultTimeKinds> TrendDefaults{};

@@ -5,6 +5,8 @@
 #include "platform/FileIO.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 
 namespace tralcon {
@@ -148,6 +150,48 @@ TStartTimes ReadStartTimes(const std::string& value, const std::string& key,
 
 } // namespace
 
+namespace {
+
+// A decimal number with a point or a comma; none for anything else.
+std::optional<double> Decimal(std::string text) {
+    for (char& ch : text)
+        if (ch == ',')
+            ch = '.';
+    if (text.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || *end != '\0' || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// Section [Intergreen]: a value outside its range keeps the default, as the
+// limits of [Check] do.
+void ReadIntergreen(const TIniFile& ini, TIntergreenParams& p) {
+    auto number = [&](const std::string& key, double def, double lo, double hi) {
+        if (!ini.ValueExists("Intergreen", key))
+            return def;
+        const auto v = Decimal(ini.ReadString("Intergreen", key, ""));
+        return v && *v >= lo && *v <= hi ? *v : def;
+    };
+    const std::string method = ini.ReadString("Intergreen", "Method", "");
+    if (method == "ite" || method == "ITE")
+        p.Method = TIntergreenMethod::Ite;
+    else if (method == "ru" || method == "RU")
+        p.Method = TIntergreenMethod::Russian;
+    for (int kind = 0; kind < kDefaultTimeKinds; ++kind) {
+        const auto k = static_cast<std::size_t>(kind);
+        p.SpeedKmh[k] = number("Speed" + std::to_string(kind), p.SpeedKmh[k], 0, 150);
+        p.VehicleLength[k] = number("Length" + std::to_string(kind), p.VehicleLength[k], 0, 60);
+    }
+    p.Deceleration = number("Deceleration", p.Deceleration, 0.5, 10);
+    p.ReactionTime = number("ReactionTime", p.ReactionTime, 0, 5);
+    p.Grade = number("Grade", p.Grade, -0.2, 0.2);
+}
+
+} // namespace
+
 std::unique_ptr<TConfiguration> LoadConfiguration(const TIniFile& ini,
                                                   const std::string& fileName) {
     auto config = std::make_unique<TConfiguration>();
@@ -178,6 +222,8 @@ std::unique_ptr<TConfiguration> LoadConfiguration(const TIniFile& ini,
     // A cycle is longer than a byte; up to a day.
     const std::int32_t cycle = ini.ReadInteger("Check", "CycleMax", c.CycleMax);
     c.CycleMax = cycle >= 0 && cycle <= 86400 ? static_cast<int>(cycle) : c.CycleMax;
+
+    ReadIntergreen(ini, config->Intergreen);
 
     for (int kind = 0; kind < kDefaultTimeKinds; ++kind) {
         const std::string key = "Kind" + std::to_string(kind);

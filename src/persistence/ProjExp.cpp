@@ -2,6 +2,7 @@
 
 #include "model/Errors.h"
 #include "persistence/ByteStream.h"
+#include "persistence/GeometryBlock.h"
 #include "platform/Cp1251.h"
 #include "platform/FileIO.h"
 #include "scheme/SchemeSection.h"
@@ -121,8 +122,11 @@ class Writer {
         (this->*write)();
     }
 
+    // The geometry tail lengthens the header; without it the header is the
+    // 101 bytes it always was.
     void WriteHeader() {
-        W.I32(static_cast<std::int32_t>(kProjectHeaderSize));
+        const std::string tail = WriteGeometryTail(S);
+        W.I32(static_cast<std::int32_t>(kProjectHeaderSize + tail.size()));
         for (std::uint8_t b : kMagic)
             W.U8(b);
         W.U8(kVersion);
@@ -135,6 +139,7 @@ class Writer {
                                          ((o & poRedBlink) ? foRedBlink : 0) |
                                          ((o & poQuickStart) ? foQuickStart : 0)));
         W.U8(P.AllRedTime());
+        W.Bytes(tail);
     }
 
     void Controllers() {
@@ -270,6 +275,8 @@ class Writer {
 
 const char* const kSchemeLeftOut = "Схема в файле %s повреждена и не загружена";
 const char* const kPictureLeftOut = "Фоновый рисунок в файле %s поврежден и не загружен";
+const char* const kGeometryLeftOut =
+    "Масштаб схемы и скорости направлений в файле %s повреждены и не загружены";
 const char* const kKeepTheFile =
     "Остальной проект открыт. Сохраните его под другим именем, чтобы не потерять исходный файл.";
 
@@ -324,6 +331,7 @@ class Reader {
             At(hWeekPlans), WeekPlans();
             At(hYearPlan), YearPlan();
             Scheme();
+            GeometryTail();
             if (HeaderSize >= kProjectHeaderSize) {
                 const std::uint16_t o =
                     static_cast<std::uint16_t>(Header[hOptions] | (Header[hOptions + 1] << 8));
@@ -344,6 +352,7 @@ class Reader {
     const std::string& Path;
     std::array<std::uint8_t, kProjectHeaderSize> Header{};
     std::size_t HeaderSize = 0;
+    std::size_t FullHeaderSize = 0; // with the geometry tail
     std::string ProjectName;
     TLoadedProject Out;
     TProject* P = nullptr;
@@ -364,7 +373,8 @@ class Reader {
         if (size < static_cast<std::int32_t>(hPictureSize) ||
             static_cast<std::size_t>(size) > R.Size())
             throw Damaged{0, "неверный размер заголовка"};
-        HeaderSize = std::min<std::size_t>(static_cast<std::size_t>(size), kProjectHeaderSize);
+        FullHeaderSize = static_cast<std::size_t>(size);
+        HeaderSize = std::min<std::size_t>(FullHeaderSize, kProjectHeaderSize);
         std::copy(Data, Data + HeaderSize, Header.begin());
         if (!std::equal(std::begin(kMagic), std::end(kMagic), Header.begin() + hMagic) ||
             Header[hVersion] != kVersion)
@@ -653,6 +663,20 @@ class Reader {
                     LeftOut(kSchemeLeftOut, static_cast<std::size_t>(pos), SchemeDamage(e.what()));
                 }
             }
+        }
+    }
+
+    // Scale and speeds are the engineer's notes on the scheme: damage there
+    // leaves them out like a damaged scheme.
+    void GeometryTail() {
+        if (FullHeaderSize <= kProjectHeaderSize)
+            return;
+        try {
+            ReadGeometryTail(*Out.Scheme, std::string_view(reinterpret_cast<const char*>(Data) +
+                                                               kProjectHeaderSize,
+                                                           FullHeaderSize - kProjectHeaderSize));
+        } catch (const EGeometryBlockError& e) {
+            LeftOut(kGeometryLeftOut, kProjectHeaderSize + e.Offset, e.What);
         }
     }
 

@@ -3,6 +3,7 @@
 #include "scheme/SchemeGif.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace tralcon {
@@ -25,6 +26,7 @@ void TSchemeDocument::RowsInserted(int row, int count) {
         throw std::out_of_range("Scheme rows: negative row or count");
     row = std::min(row, RowCount());
     FRows.insert(FRows.begin() + row, static_cast<std::size_t>(count), {});
+    FRowSpeeds.insert(FRowSpeeds.begin() + row, static_cast<std::size_t>(count), 0);
 }
 
 void TSchemeDocument::RowsRemoved(int row, int count) {
@@ -40,6 +42,7 @@ void TSchemeDocument::RowsRemoved(int row, int count) {
         gone.insert(gone.end(), objects.begin(), objects.end());
     }
     FRows.erase(FRows.begin() + row, FRows.begin() + end);
+    FRowSpeeds.erase(FRowSpeeds.begin() + row, FRowSpeeds.begin() + end);
     std::erase_if(FObjects, [&gone](const std::unique_ptr<TvxSchemeObject>& o) {
         return std::find(gone.begin(), gone.end(), o.get()) != gone.end();
     });
@@ -134,11 +137,45 @@ int TSchemeDocument::AttachedCount() const {
 void TSchemeDocument::ClearSchemeContent() {
     ClearBackground();
     ClearObjects();
+    ClearScale();
+    std::fill(FRowSpeeds.begin(), FRowSpeeds.end(), 0);
 }
 
 void TSchemeDocument::ClearScheme() {
     ClearSchemeContent();
     FRows.clear();
+    FRowSpeeds.clear();
+}
+
+bool TSchemeScale::Valid() const {
+    return std::isfinite(Metres) && Metres > 0 && !(A == B);
+}
+
+double TSchemeScale::PixelLength() const {
+    return std::hypot(static_cast<double>(B.X - A.X), static_cast<double>(B.Y - A.Y));
+}
+
+double TSchemeScale::MetresPerPixel() const {
+    return Valid() ? Metres / PixelLength() : 0.0;
+}
+
+void TSchemeDocument::SetScale(const TSchemeScale& scale) {
+    FScale = scale.Valid() ? scale : TSchemeScale{};
+}
+
+int TSchemeDocument::RowSpeed(int row) const {
+    return row >= 0 && row < RowCount() ? FRowSpeeds[static_cast<std::size_t>(row)] : 0;
+}
+
+bool TSchemeDocument::SetRowSpeed(int row, int kmh) {
+    if (row < 0 || row >= RowCount() || kmh < 0 || kmh > kMaxApproachSpeed)
+        return false;
+    FRowSpeeds[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(kmh);
+    return true;
+}
+
+bool TSchemeDocument::HasRowSpeeds() const {
+    return std::any_of(FRowSpeeds.begin(), FRowSpeeds.end(), [](std::uint8_t v) { return v != 0; });
 }
 
 } // namespace tralcon

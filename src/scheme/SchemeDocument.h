@@ -7,12 +7,33 @@
 
 #include "scheme/vxArrows.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tralcon {
+
+// The scheme's scale: a line drawn over a known distance on the plan and its
+// length in metres. Metres per pixel is derived from the two, so the line can
+// be shown and redrawn as the engineer drew it.
+struct TSchemeScale {
+    TPoint A;
+    TPoint B;
+    double Metres = 0; // 0: the scheme has no scale
+
+    bool operator==(const TSchemeScale&) const = default;
+    // A scale is usable when the line has a length and the metres are a
+    // positive finite number.
+    bool Valid() const;
+    double PixelLength() const;
+    // 0 without a valid scale.
+    double MetresPerPixel() const;
+};
+
+// The approach speed a row may carry instead of its kind's default, km/h.
+inline constexpr int kMaxApproachSpeed = 150;
 
 class TSchemeDocument {
   public:
@@ -43,6 +64,20 @@ class TSchemeDocument {
     // with every object attached to them.
     void RowsRemoved(int row, int count);
 
+    // --- scale and approach speeds (what the intergreen minima need)
+    const TSchemeScale& Scale() const { return FScale; }
+    bool HasScale() const { return FScale.Valid(); }
+    // An invalid scale (Metres 0 included) removes it.
+    void SetScale(const TSchemeScale& scale);
+    void ClearScale() { FScale = {}; }
+    // km/h, 0 when the row uses its kind's default (also for a bad row).
+    int RowSpeed(int row) const;
+    // 0 goes back to the default; false (nothing changed) for a bad row or
+    // a speed outside 0..kMaxApproachSpeed.
+    bool SetRowSpeed(int row, int kmh);
+    // Whether some row has a speed of its own.
+    bool HasRowSpeeds() const;
+
     // --- objects, back (index 0) to front
     int Count() const { return static_cast<int>(FObjects.size()); }
     TvxSchemeObject* Items(int index) const;
@@ -68,8 +103,8 @@ class TSchemeDocument {
     // Number of objects that belong to a row (those the section carries).
     int AttachedCount() const;
 
-    // Background and objects go, the rows stay (before a project's scheme
-    // is read).
+    // Background, objects, scale and speeds go, the rows stay (before a
+    // project's scheme is read).
     void ClearSchemeContent();
     // Everything goes, rows included (a new project).
     void ClearScheme();
@@ -80,6 +115,8 @@ class TSchemeDocument {
     std::string FBackground;
     std::vector<std::unique_ptr<TvxSchemeObject>> FObjects;
     std::vector<std::vector<TvxSchemeObject*>> FRows;
+    std::vector<std::uint8_t> FRowSpeeds; // parallel to FRows
+    TSchemeScale FScale;
 };
 
 } // namespace tralcon

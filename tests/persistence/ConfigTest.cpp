@@ -143,6 +143,28 @@ TEST(LoadConfiguration, DefaultTimesByKindAndTheirErrors) {
     }
 }
 
+TEST(LoadConfiguration, IntergreenParametersWithDefaultsForWhatIsMissingOrOutOfRange) {
+    const std::string model = "[Model#0]\nID=1\nCaption=М\nRedOrder=1\n";
+    const TIntergreenParams defaults;
+    auto none = CatalogueFromText(model);
+    EXPECT_EQ(none->Intergreen.Method, TIntergreenMethod::Russian);
+    EXPECT_EQ(none->Intergreen.SpeedKmh, defaults.SpeedKmh);
+    EXPECT_DOUBLE_EQ(none->Intergreen.Deceleration, 3.1);
+
+    auto c = CatalogueFromText(model + "[Intergreen]\nMethod=ite\nSpeed0=50\nSpeed1=4,5\n"
+                                       "Length4=abc\nLength0=61\nDeceleration=2.5\n"
+                                       "ReactionTime=-1\nGrade=0,03\n");
+    const TIntergreenParams& p = c->Intergreen;
+    EXPECT_EQ(p.Method, TIntergreenMethod::Ite);
+    EXPECT_DOUBLE_EQ(p.SpeedKmh[0], 50);
+    EXPECT_DOUBLE_EQ(p.SpeedKmh[1], 4.5);                            // a decimal comma is read too
+    EXPECT_DOUBLE_EQ(p.VehicleLength[4], defaults.VehicleLength[4]); // not a number
+    EXPECT_DOUBLE_EQ(p.VehicleLength[0], defaults.VehicleLength[0]); // beyond 60 m
+    EXPECT_DOUBLE_EQ(p.Deceleration, 2.5);
+    EXPECT_DOUBLE_EQ(p.ReactionTime, defaults.ReactionTime);
+    EXPECT_DOUBLE_EQ(p.Grade, 0.03);
+}
+
 TEST(LoadConfiguration, NoUsableSectionGivesFormatMessage) {
     for (const char* text : {"", "[General]\nMultiCascade=1\n", "[Model#0]\nID=1\nRedOrder=1\n"}) {
         try {
@@ -250,6 +272,12 @@ TEST(LoadConfiguration, BundledCatalogueIsUsable) {
     auto c = LoadConfiguration(std::string(TRALCON_BIN_DIR) + "/NVT-3.cfg");
     ASSERT_GE(c->ModelList.Count(), 3);
     EXPECT_TRUE(c->MultiCascade && c->UseYearPlan && c->UseCollisions);
+    // The bundled intergreen section says what the defaults in code say.
+    const TIntergreenParams defaults;
+    EXPECT_EQ(c->Intergreen.Method, defaults.Method);
+    EXPECT_EQ(c->Intergreen.SpeedKmh, defaults.SpeedKmh);
+    EXPECT_EQ(c->Intergreen.VehicleLength, defaults.VehicleLength);
+    EXPECT_DOUBLE_EQ(c->Intergreen.Deceleration, defaults.Deceleration);
     std::set<std::int32_t> ids;
     for (const TModel* m : c->ModelList) {
         ids.insert(m->ID);

@@ -1,0 +1,97 @@
+#include "cli/IntergreenCommand.h"
+
+#include <cstdio>
+#include <string>
+
+namespace tralcon::cli {
+
+namespace {
+
+std::string Fixed(double v, int digits) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.*f", digits, v);
+    return buffer;
+}
+
+std::string Quoted(const std::string& utf8) {
+    std::string out = "\"";
+    for (unsigned char ch : utf8) {
+        if (ch == '"' || ch == '\\') {
+            out += '\\';
+            out += static_cast<char>(ch);
+        } else if (ch < 0x20) {
+            char buffer[8];
+            std::snprintf(buffer, sizeof buffer, "\\u%04x", ch);
+            out += buffer;
+        } else {
+            out += static_cast<char>(ch);
+        }
+    }
+    return out + "\"";
+}
+
+std::string HowFound(const TRequiredIntergreen& n) {
+    std::string s = "до точки конфликта " + Fixed(n.Clearing, 1) + " м, у встречного " +
+                    Fixed(n.Entering, 1) + " м, скорость " + Fixed(n.Time.SpeedKmh, 0) + " км/ч";
+    if (n.Time.Walking)
+        s += ", пешком";
+    else
+        s += ", длина ТС " + Fixed(n.Time.VehicleLength, 1) + " м";
+    return s + ": " + Fixed(n.Time.Seconds, 2) + " с";
+}
+
+} // namespace
+
+void PrintIntergreenText(const TIntergreenMatrix& m, std::ostream& out) {
+    out << "Промежуточные времена " << MethodCaption(m.Method);
+    if (m.HasScale)
+        out << ", масштаб " << Fixed(m.MetresPerPixel, 4) << " м в пикселе";
+    else
+        out << ", у схемы нет масштаба";
+    out << "\n";
+    if (m.Entries.empty())
+        out << "Конфликтующих направлений нет\n";
+    for (const TIntergreenEntry& e : m.Entries) {
+        out << e.From << " → " << e.To << ": ";
+        if (e.Programmed >= 0)
+            out << e.Programmed << " с (" << e.Where << ")";
+        else
+            out << "в программе такого перехода нет";
+        if (e.Need.HasGeometry)
+            out << ", нужно не меньше " << e.Need.Required << " с (" << HowFound(e.Need) << ")";
+        else
+            out << ", по схеме не определить";
+        if (e.Short())
+            out << " — МАЛО";
+        out << "\n";
+    }
+}
+
+void PrintIntergreenJson(const TIntergreenMatrix& m, std::ostream& out) {
+    out << "{\"method\":" << Quoted(MethodKey(m.Method))
+        << ",\"metresPerPixel\":" << (m.HasScale ? Fixed(m.MetresPerPixel, 6) : "null")
+        << ",\"pairs\":[";
+    bool first = true;
+    for (const TIntergreenEntry& e : m.Entries) {
+        const TRequiredIntergreen& n = e.Need;
+        out << (first ? "" : ",") << "\n{\"from\":" << Quoted(e.From) << ",\"to\":" << Quoted(e.To)
+            << ",\"fromRow\":" << n.FromRow << ",\"toRow\":" << n.ToRow
+            << ",\"programmed\":" << (e.Programmed >= 0 ? std::to_string(e.Programmed) : "null")
+            << ",\"transition\":" << (e.Programmed >= 0 ? Quoted(e.Where) : "null");
+        if (n.HasGeometry)
+            out << ",\"required\":" << n.Required << ",\"seconds\":" << Fixed(n.Time.Seconds, 3)
+                << ",\"clearing\":" << Fixed(n.Clearing, 2)
+                << ",\"entering\":" << Fixed(n.Entering, 2)
+                << ",\"speed\":" << Fixed(n.Time.SpeedKmh, 1)
+                << ",\"vehicleLength\":" << Fixed(n.Time.VehicleLength, 2)
+                << ",\"walking\":" << (n.Time.Walking ? "true" : "false") << ",\"conflictPoint\":["
+                << Fixed(n.ConflictPoint.X, 2) << "," << Fixed(n.ConflictPoint.Y, 2) << "]";
+        else
+            out << ",\"required\":null";
+        out << ",\"short\":" << (e.Short() ? "true" : "false") << "}";
+        first = false;
+    }
+    out << "\n]}\n";
+}
+
+} // namespace tralcon::cli

@@ -1,0 +1,74 @@
+#pragma once
+// The intergreen matrix: for every ordered pair of conflicting signal rows,
+// the intergreen the program gives and the minimum the scheme's geometry
+// asks for, with how that minimum was found.
+
+#include "intergreen/ConflictPoints.h"
+#include "intergreen/Methods.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tralcon {
+
+class TProject;
+class TSchemeDocument;
+
+// What a row's streams are: their drawn paths, the kind and the speed.
+struct TRowStreams {
+    std::vector<TStreamPath> Paths; // one per trajectory of the row
+    int Kind = 0;
+    double SpeedKmh = 0; // the row's own speed or its kind's default
+};
+
+// The minimum one ordered pair needs from the geometry.
+struct TRequiredIntergreen {
+    int FromRow = -1; // the closing stream
+    int ToRow = -1;   // the opening stream
+    // False when the scheme has no scale, a row has no trajectory, the paths
+    // do not cross or the closing kind has no speed: no minimum then.
+    bool HasGeometry = false;
+    TPathPoint ConflictPoint; // the farthest along the closing stream, pixels
+    double Clearing = 0;      // metres from the closing stream's start
+    double Entering = 0;      // metres from the opening stream's start to the same point
+    int Crossings = 0;        // crossing points of all the pair's paths
+    TClearing Time;           // seconds before rounding, speed and vehicle
+    int Required = 0;         // whole seconds
+};
+
+// The core, without the project: pairs are (closing, opening) row indexes.
+std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStreams>& rows,
+                                                     const std::vector<std::pair<int, int>>& pairs,
+                                                     double metresPerPixel,
+                                                     TIntergreenMethod method,
+                                                     const TIntergreenParams& params);
+
+struct TIntergreenEntry {
+    std::string From, To; // row names, "3С"
+    int Programmed = -1;  // seconds; -1 when no transition hands From to To
+    std::string Where;    // the transition with the shortest time
+    TRequiredIntergreen Need;
+    // Programmed shorter than a minimum the geometry gives.
+    bool Short() const { return Need.HasGeometry && Programmed >= 0 && Programmed < Need.Required; }
+};
+
+struct TIntergreenMatrix {
+    TIntergreenMethod Method = TIntergreenMethod::Russian;
+    bool HasScale = false;
+    double MetresPerPixel = 0;
+    std::vector<TIntergreenEntry> Entries; // by closing row, then opening row
+};
+
+// The rows' streams as the scheme draws them, with the speeds the scheme
+// gives or the kinds' defaults.
+std::vector<TRowStreams> RowStreams(const TProject& project, const TSchemeDocument& scheme,
+                                    const TIntergreenParams& params);
+
+// Every conflicting ordered pair. Compiles the controllers' images to
+// measure the programmed times; the compiler's exceptions pass through.
+TIntergreenMatrix ComputeIntergreenMatrix(const TProject& project, const TSchemeDocument& scheme,
+                                          const TIntergreenParams& params,
+                                          TIntergreenMethod method);
+
+} // namespace tralcon
