@@ -10,6 +10,7 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
+#include <clocale>
 #include <cmath>
 
 namespace tralcon {
@@ -213,6 +214,9 @@ void EnsureGuiApplication() {
     static char name[] = "tralcon-cli";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
+    // Qt set the C library's locale from the desktop's; numbers written with
+    // printf (JSON, exports) keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 std::string TimingDiagramPng(const TProject& project, int cycle, double pixelsPerSecond) {
