@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 
@@ -22,8 +24,11 @@ void PutU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
         b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
+// The file with its closing CRC made again over the changed bytes.
 std::vector<std::uint8_t> Resealed(std::vector<std::uint8_t> b) {
-    b.resize(b.size() - 2);
+    // erase rather than resize(size - 2): GCC cannot see the size is at
+    // least 2 and warns of an enormous fill in optimised builds.
+    b.erase(b.end() - std::min<std::ptrdiff_t>(2, static_cast<std::ptrdiff_t>(b.size())), b.end());
     const std::uint16_t crc = Crc16Kermit(b.data(), b.size());
     b.push_back(static_cast<std::uint8_t>(crc));
     b.push_back(static_cast<std::uint8_t>(crc >> 8));
