@@ -10,7 +10,6 @@
 #include <QSaveFile>
 #include <QSvgGenerator>
 
-#include <clocale>
 #include <cmath>
 
 namespace tralcon {
@@ -214,9 +213,6 @@ void EnsureGuiApplication() {
     static char name[] = "tralcon-cli";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
-    // Qt set the C library's locale from the desktop's; numbers written with
-    // printf (JSON, exports) keep their decimal point.
-    std::setlocale(LC_NUMERIC, "C");
 }
 
 std::string TimingDiagramPng(const TProject& project, int cycle, double pixelsPerSecond) {

@@ -14,7 +14,6 @@
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
 
-#include <clocale>
 #include <memory>
 
 #include <unistd.h>
@@ -94,9 +93,6 @@ TralconPrintChmToPdf(const char* chm, const char* page, const char* pdf, std::st
         static char name[] = "tralcon-cli";
         static char* argv[] = {name, nullptr};
         new QApplication(argc, argv); // lives as long as the process
-        // Numbers written with printf keep their decimal point whatever the
-        // desktop's locale, as in the program.
-        std::setlocale(LC_NUMERIC, "C");
     }
     QString why;
     auto archive = OpenArchive(QString::fromUtf8(chm), &why);
