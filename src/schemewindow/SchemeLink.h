@@ -48,6 +48,15 @@ class TSchemeLink {
         (void)aspects;
         (void)caption;
     }
+    // Where a closing row's stream meets an opening row's (scheme pixels):
+    // both rows shown and the point marked; a negative row takes the mark
+    // away.
+    virtual void ShowConflictPoint(int closingRow, int openingRow, double x, double y) {
+        (void)closingRow;
+        (void)openingRow;
+        (void)x;
+        (void)y;
+    }
     virtual void ShowScheme() {}
     // The passport's pictures (GIF files) of the scheme and of phase
     // PhaseAt(index); empty without a project.
