@@ -315,7 +315,10 @@ int CmdCheck(Context& c) {
         images.push_back(image);
     }
     const bool strict = c.Args.Flag("--strict");
-    for (const TFinding& f : CheckSignalProgram(project, images, c.Catalogue().Check)) {
+    for (const TFinding& f :
+         CheckSignalProgram(project, images, c.Catalogue().Check,
+                            GeometryMinima(project, *loaded.Scheme, c.Catalogue().Intergreen,
+                                           c.Catalogue().Intergreen.Method))) {
         c.Out << FindingLevelName(f.Level) << ": " << f.Text << "\n";
         if (f.Level == TFindingLevel::Error || (strict && f.Level == TFindingLevel::Warning))
             status = 1;

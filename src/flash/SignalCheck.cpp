@@ -70,6 +70,9 @@ class TChecker {
   public:
     TChecker(const TProject& project, const TCheckThresholds& limits) : P(project), L(limits) {}
 
+    // The pairs' own minima, where the geometry gives them.
+    std::vector<TPairMinimum> Minima;
+
     std::vector<TFinding> Run(const std::vector<TBytes>& bytes) {
         if (!ReadImages(bytes))
             return std::move(Out);
@@ -369,19 +372,39 @@ class TChecker {
             const std::string text = "промежуточное время " + pair.first->Name + " → " +
                                      pair.second->Name + ": " + std::to_string(found.first) +
                                      " с (" + found.second + ")";
-            // No time at all between two conflicting streams is never right;
-            // a short one may be, where the geometry allows it.
+            const TPairMinimum* own = MinimumOf(pair.first->Row, pair.second->Row);
+            const bool geometric = own != nullptr && own->Seconds >= 0;
+            const std::string need = geometric
+                                         ? ", нужно не меньше " + std::to_string(own->Seconds) +
+                                               " с (" + own->Because + ")"
+                                         : std::string();
+            // No time at all between two conflicting streams is never right.
+            // A short one may be where the geometry allows it: against the
+            // general threshold it is a warning, against the minimum the
+            // drawn geometry gives an error.
             if (found.first == 0)
                 Add(TFindingLevel::Error,
-                    text + ", конфликтующие потоки без промежуточного времени", -1,
+                    text + ", конфликтующие потоки без промежуточного времени" + need, -1,
                     pair.first->Row);
+            else if (geometric && found.first < own->Seconds)
+                Add(TFindingLevel::Error, text + need, -1, pair.first->Row);
+            else if (geometric)
+                Add(TFindingLevel::Info, text + need, -1, pair.first->Row);
             else if (found.first < L.IntergreenMin)
                 Add(TFindingLevel::Warning,
-                    text + ", меньше " + std::to_string(L.IntergreenMin) + " с", -1,
-                    pair.first->Row);
+                    text + ", меньше " + std::to_string(L.IntergreenMin) + " с" +
+                        (own != nullptr ? " (общий порог: " + own->Because + ")" : std::string()),
+                    -1, pair.first->Row);
             else
                 Add(TFindingLevel::Info, text, -1, pair.first->Row);
         }
+    }
+
+    const TPairMinimum* MinimumOf(int from, int to) const {
+        for (const TPairMinimum& m : Minima)
+            if (m.FromRow == from && m.ToRow == to)
+                return &m;
+        return nullptr;
     }
 
     // From the end of from's release to the start of to's, in the path;
@@ -554,11 +577,15 @@ const char* FindingLevelName(TFindingLevel level) {
 }
 
 std::vector<TFinding> CheckSignalProgram(const TProject& project, const std::vector<TBytes>& images,
-                                         const TCheckThresholds& limits) {
-    return TChecker(project, limits).Run(images);
+                                         const TCheckThresholds& limits,
+                                         const std::vector<TPairMinimum>& minima) {
+    TChecker checker(project, limits);
+    checker.Minima = minima;
+    return checker.Run(images);
 }
 
-std::vector<TFinding> CheckProject(const TProject& project, const TCheckThresholds& limits) {
+std::vector<TFinding> CheckProject(const TProject& project, const TCheckThresholds& limits,
+                                   const std::vector<TPairMinimum>& minima) {
     std::vector<TBytes> images;
     try {
         for (int k = 0; k < project.ControllerList().Count(); ++k)
@@ -566,7 +593,7 @@ std::vector<TFinding> CheckProject(const TProject& project, const TCheckThreshol
     } catch (const std::exception& e) {
         return {{TFindingLevel::Error, e.what(), -1, -1}};
     }
-    return CheckSignalProgram(project, images, limits);
+    return CheckSignalProgram(project, images, limits, minima);
 }
 
 std::vector<TProgrammedIntergreen> ProgrammedIntergreens(const TProject& project,

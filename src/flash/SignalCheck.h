@@ -29,14 +29,27 @@ struct TFinding {
 // "ошибка", "предупреждение", "сведение".
 const char* FindingLevelName(TFindingLevel level);
 
+// The intergreen an ordered pair of conflicting rows needs for a reason of
+// its own (the scheme's geometry), in place of the general IntergreenMin.
+// Seconds < 0: the reason says why the pair has no minimum of its own, and
+// the general threshold applies.
+struct TPairMinimum {
+    int FromRow = -1;
+    int ToRow = -1;
+    int Seconds = -1;
+    std::string Because; // "по схеме: до точки конфликта 18 м, скорость 40 км/ч"
+};
+
 // Checks the program of the images (one per controller, as BuildFlashImage
 // makes them) against the project's signals, bindings and conflicts.
 std::vector<TFinding> CheckSignalProgram(const TProject& project, const std::vector<TBytes>& images,
-                                         const TCheckThresholds& limits);
+                                         const TCheckThresholds& limits,
+                                         const std::vector<TPairMinimum>& minima = {});
 
 // Compiles every controller's image and checks them; an image that cannot
 // be compiled is an error finding of its own.
-std::vector<TFinding> CheckProject(const TProject& project, const TCheckThresholds& limits);
+std::vector<TFinding> CheckProject(const TProject& project, const TCheckThresholds& limits,
+                                   const std::vector<TPairMinimum>& minima = {});
 
 bool HasErrors(const std::vector<TFinding>& findings);
 

@@ -5,7 +5,9 @@
 #include "scheme/SchemeDocument.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <unordered_map>
 
@@ -34,6 +36,7 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
         r.FromRow = from;
         r.ToRow = to;
         if (from < 0 || from >= n || to < 0 || to >= n || from == to || metresPerPixel <= 0) {
+            r.Missing = metresPerPixel <= 0 ? TNoGeometry::NoScale : TNoGeometry::NoClosingPath;
             out.push_back(r);
             continue;
         }
@@ -57,7 +60,12 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
         }
         r.Crossings = f.Crossings;
         const TRowStreams& closing = rows[static_cast<std::size_t>(from)];
-        if (f.Found && closing.SpeedKmh > 0) {
+        r.Missing = closing.Paths.empty()                              ? TNoGeometry::NoClosingPath
+                    : rows[static_cast<std::size_t>(to)].Paths.empty() ? TNoGeometry::NoOpeningPath
+                    : !f.Found                                         ? TNoGeometry::NoCrossing
+                    : closing.SpeedKmh <= 0                            ? TNoGeometry::NoSpeed
+                                                                       : TNoGeometry::None;
+        if (r.Missing == TNoGeometry::None) {
             const TCrossing& c = from == low ? f.ForLow : f.ForHigh;
             const double clearing = from == low ? c.Clearing : c.Entering;
             const double entering = from == low ? c.Entering : c.Clearing;
@@ -70,6 +78,92 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
         }
         out.push_back(r);
     }
+    return out;
+}
+
+namespace {
+
+// A distance as an engineer writes it: whole metres without a fraction.
+std::string Metres(double m) {
+    char buffer[32];
+    const double whole = std::round(m);
+    if (std::fabs(m - whole) < 0.05)
+        std::snprintf(buffer, sizeof buffer, "%.0f", whole);
+    else
+        std::snprintf(buffer, sizeof buffer, "%.1f", m);
+    return buffer;
+}
+
+TPairMinimum PairMinimum(const TRequiredIntergreen& r, const std::string& from,
+                         const std::string& to) {
+    TPairMinimum m;
+    m.FromRow = r.FromRow;
+    m.ToRow = r.ToRow;
+    m.Seconds = r.HasGeometry ? r.Required : -1;
+    m.Because = MinimumReason(r, from, to);
+    return m;
+}
+
+} // namespace
+
+std::string MinimumReason(const TRequiredIntergreen& need, const std::string& from,
+                          const std::string& to) {
+    switch (need.Missing) {
+    case TNoGeometry::None: {
+        std::string s = "по схеме: до точки конфликта " + Metres(need.Clearing) + " м, ";
+        if (need.Time.Walking)
+            s += "пешком ";
+        char speed[32];
+        std::snprintf(speed, sizeof speed, "%.0f", need.Time.SpeedKmh);
+        return s + "скорость " + speed + " км/ч";
+    }
+    case TNoGeometry::NoScale:
+        return "у схемы нет масштаба";
+    case TNoGeometry::NoClosingPath:
+        return "на схеме нет траектории " + from;
+    case TNoGeometry::NoOpeningPath:
+        return "на схеме нет траектории " + to;
+    case TNoGeometry::NoCrossing:
+        return "траектории " + from + " и " + to + " на схеме не пересекаются";
+    case TNoGeometry::NoSpeed:
+        return "у " + from + " нет скорости";
+    }
+    return {};
+}
+
+std::vector<std::pair<int, int>> ConflictingRowPairs(const TProject& project) {
+    std::vector<std::pair<int, int>> pairs;
+    for (auto& [a, b] : project.ConflictPairs()) {
+        const int x = project.RowOf(a), y = project.RowOf(b);
+        if (x < 0 || y < 0 || x == y)
+            continue;
+        pairs.emplace_back(x, y);
+        pairs.emplace_back(y, x);
+    }
+    std::sort(pairs.begin(), pairs.end());
+    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
+    return pairs;
+}
+
+std::vector<TPairMinimum> GeometryMinima(const TProject& project, const TSchemeDocument& scheme,
+                                         const TIntergreenParams& params,
+                                         TIntergreenMethod method) {
+    std::vector<TPairMinimum> out;
+    if (!scheme.HasScale())
+        return out;
+    for (const TRequiredIntergreen& r :
+         RequiredIntergreens(RowStreams(project, scheme, params), ConflictingRowPairs(project),
+                             scheme.Scale().MetresPerPixel(), method, params))
+        out.push_back(PairMinimum(r, project.TrendName(r.FromRow), project.TrendName(r.ToRow)));
+    return out;
+}
+
+std::vector<TPairMinimum> GeometryMinima(const TIntergreenMatrix& matrix) {
+    std::vector<TPairMinimum> out;
+    if (!matrix.HasScale)
+        return out;
+    for (const TIntergreenEntry& e : matrix.Entries)
+        out.push_back(PairMinimum(e.Need, e.From, e.To));
     return out;
 }
 
@@ -103,17 +197,7 @@ TIntergreenMatrix ComputeIntergreenMatrix(const TProject& project, const TScheme
     m.HasScale = scheme.HasScale();
     m.MetresPerPixel = scheme.Scale().MetresPerPixel();
 
-    std::vector<std::pair<int, int>> pairs;
-    for (auto& [a, b] : project.ConflictPairs()) {
-        const int x = project.RowOf(a), y = project.RowOf(b);
-        if (x < 0 || y < 0 || x == y)
-            continue;
-        pairs.emplace_back(x, y);
-        pairs.emplace_back(y, x);
-    }
-    std::sort(pairs.begin(), pairs.end());
-    pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-
+    const auto pairs = ConflictingRowPairs(project);
     const auto required = RequiredIntergreens(RowStreams(project, scheme, params), pairs,
                                               m.MetresPerPixel, method, params);
     std::map<std::pair<int, int>, TProgrammedIntergreen> programmed;

@@ -3,6 +3,7 @@
 // the intergreen the program gives and the minimum the scheme's geometry
 // asks for, with how that minimum was found.
 
+#include "flash/SignalCheck.h"
 #include "intergreen/ConflictPoints.h"
 #include "intergreen/Methods.h"
 
@@ -22,6 +23,16 @@ struct TRowStreams {
     double SpeedKmh = 0; // the row's own speed or its kind's default
 };
 
+// Why a pair has no minimum from the geometry.
+enum class TNoGeometry {
+    None,          // it has one
+    NoScale,       // the scheme has no scale
+    NoClosingPath, // the closing row has no trajectory on the scheme
+    NoOpeningPath, // nor the opening one
+    NoCrossing,    // the pair's paths do not cross
+    NoSpeed,       // the closing row has no speed (its kind has none)
+};
+
 // The minimum one ordered pair needs from the geometry.
 struct TRequiredIntergreen {
     int FromRow = -1; // the closing stream
@@ -29,6 +40,7 @@ struct TRequiredIntergreen {
     // False when the scheme has no scale, a row has no trajectory, the paths
     // do not cross or the closing kind has no speed: no minimum then.
     bool HasGeometry = false;
+    TNoGeometry Missing = TNoGeometry::NoScale;
     TPathPoint ConflictPoint; // the farthest along the closing stream, pixels
     double Clearing = 0;      // metres from the closing stream's start
     double Entering = 0;      // metres from the opening stream's start to the same point
@@ -59,6 +71,23 @@ struct TIntergreenMatrix {
     double MetresPerPixel = 0;
     std::vector<TIntergreenEntry> Entries; // by closing row, then opening row
 };
+
+// What the check says of a pair's minimum: "по схеме: до точки конфликта
+// 18 м, скорость 40 км/ч", or why the scheme gives none ("на схеме нет
+// траектории 3С").
+std::string MinimumReason(const TRequiredIntergreen& need, const std::string& from,
+                          const std::string& to);
+
+// The ordered pairs of conflicting rows, (closing, opening), sorted.
+std::vector<std::pair<int, int>> ConflictingRowPairs(const TProject& project);
+
+// What the check takes from the geometry, without compiling anything: for
+// every conflicting ordered pair its minimum or why it has none; empty when
+// the scheme has no scale (the general threshold holds for all).
+std::vector<TPairMinimum> GeometryMinima(const TProject& project, const TSchemeDocument& scheme,
+                                         const TIntergreenParams& params, TIntergreenMethod method);
+// The same from a matrix already computed.
+std::vector<TPairMinimum> GeometryMinima(const TIntergreenMatrix& matrix);
 
 // The rows' streams as the scheme draws them, with the speeds the scheme
 // gives or the kinds' defaults.

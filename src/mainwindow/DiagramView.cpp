@@ -122,7 +122,7 @@ void TDiagramView::Relayout() {
         return;
     FFindings.clear();
     if (FContext != nullptr)
-        for (TFinding& f : CheckProject(*p, FContext->Config().Check))
+        for (TFinding& f : CheckProject(*p, FContext->Config().Check, CheckMinima(*p, *FContext)))
             if (f.Level != TFindingLevel::Info)
                 FFindings.push_back(std::move(f));
     Canvas->setFixedSize(TTimingDiagram(*p, CycleIndex(), Layout()).Size());

@@ -170,7 +170,8 @@ void TMainForm::SaveSumoCmd() {
 void TMainForm::RunCheck() {
     std::vector<TFinding> findings;
     try {
-        findings = CheckSignalProgram(*FProject, BuildImages(), FConfig->Check);
+        findings = CheckSignalProgram(*FProject, BuildImages(), FConfig->Check,
+                                      CheckMinima(*FProject, *this));
     } catch (const std::exception& e) {
         findings = {{TFindingLevel::Error, e.what(), -1, -1}};
     }
@@ -178,7 +179,8 @@ void TMainForm::RunCheck() {
 }
 
 bool TMainForm::CheckBeforeSending(const std::vector<TBytes>& images, const QString& what) {
-    const std::vector<TFinding> findings = CheckSignalProgram(*FProject, images, FConfig->Check);
+    const std::vector<TFinding> findings =
+        CheckSignalProgram(*FProject, images, FConfig->Check, CheckMinima(*FProject, *this));
     if (!HasErrors(findings))
         return true;
     ShowCheckForm(findings);

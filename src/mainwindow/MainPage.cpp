@@ -1,6 +1,9 @@
 #include "mainwindow/MainPage.h"
 
+#include "intergreen/IntergreenMatrix.h"
 #include "mainwindow/Help.h"
+#include "persistence/Config.h"
+#include "schemewindow/SchemeLink.h"
 #include "widgets/CellDraw.h"
 #include "widgets/DrawGrid.h"
 #include "widgets/DrawTree.h"
@@ -62,9 +65,15 @@ void DrawTitleCell(QPainter& p, const TDrawGrid* g, int col, int row, const QRec
 
 namespace tralcon {
 
+std::vector<TPairMinimum> CheckMinima(const TProject& project, TPageContext& context) {
+    const TIntergreenParams& params = context.Config().Intergreen;
+    return GeometryMinima(project, context.Scheme().Scheme(), params, params.Method);
+}
+
 QString LimitText(int limit, const QString& what, bool fileLimit) {
-    return fileLimit ? QStringLiteral("Не более %1 %2: столько вмещает файл проекта").arg(limit).arg(what)
-                     : QStringLiteral("Не более %1 %2: столько знает контроллер").arg(limit).arg(what);
+    return fileLimit
+               ? QStringLiteral("Не более %1 %2: столько вмещает файл проекта").arg(limit).arg(what)
+               : QStringLiteral("Не более %1 %2: столько знает контроллер").arg(limit).arg(what);
 }
 
 } // namespace tralcon

@@ -5,11 +5,14 @@
 // grid or tree and its selection, and reaches its surroundings only through
 // a small context, never through the window.
 
+#include "flash/SignalCheck.h"
+
 #include <QString>
 #include <QVariant>
 #include <QWidget>
 
 #include <exception>
+#include <vector>
 
 class QColor;
 class QMenu;
@@ -158,6 +161,10 @@ class TMainPage : public QWidget {
   private:
     TPageContext& FContext;
 };
+
+// Each conflicting pair's minimum intergreen from the scheme's geometry, by
+// the catalogue's method, for the check.
+std::vector<TPairMinimum> CheckMinima(const TProject& project, TPageContext& context);
 
 // "Не более 255 циклов: столько вмещает файл проекта".
 QString LimitText(int limit, const QString& what, bool fileLimit = true);

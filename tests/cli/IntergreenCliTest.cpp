@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <sstream>
 
 namespace tralcon::cli {
@@ -36,12 +37,22 @@ class IntergreenCli : public ::testing::Test {
     std::string Cfg = Dir.File("small.cfg");
     std::string Nvt = Dir.File("x.NVT");
 
-    void Write(bool scaled, int ownSpeedOf2T) {
+    // yellow: each row's yellow in seconds (0: no clearance steps at all),
+    // after 3 s of green blinking; the opening row shows 2 s of red with
+    // yellow inside it, so the intergreen equals the closing row's yellow.
+    void Write(bool scaled, int ownSpeedOf2T, bool with2TPath = true,
+               std::array<int, 2> yellow = {0, 0}) {
         auto config = test::CatalogueFromText(test::kSmallCatalogue);
         TProject p(*config);
         p.NewProject(config->ModelList[0]);
         p.AddTrendGroup(0);
         p.AddTrendGroup(0);
+        for (int row : {0, 1})
+            if (yellow[row] > 0) {
+                p.TrendAt(row)->SetTime(2, yellow[row] + 3);
+                p.TrendAt(row)->SetTime(3, yellow[row]);
+                p.TrendAt(row)->SetTime(7, 2);
+            }
         p.SetConflict(p.TrendAt(0), p.TrendAt(1), true);
         p.SetPhaseTrend(p.PhaseAt(0), p.TrendAt(0), true);
         TPhase* second = p.AddPhase();
@@ -55,7 +66,8 @@ class IntergreenCli : public ::testing::Test {
             scheme.AddObject(std::move(o), row);
         };
         arrow(0, {0, 50}, {200, 50});
-        arrow(1, {100, 150}, {100, 0});
+        if (with2TPath)
+            arrow(1, {100, 150}, {100, 0});
         if (scaled)
             scheme.SetScale({{0, 0}, {100, 0}, 20});
         if (ownSpeedOf2T > 0)
@@ -113,6 +125,77 @@ TEST_F(IntergreenCli, WithoutAScaleNoMinimumAndABadMethodIsAUsageError) {
     CliRun bad = Cli({"--config", Cfg, "intergreen", Nvt, "--method", "rilsa"});
     EXPECT_EQ(bad.Status, 2);
     EXPECT_TRUE(Has(bad.Err, "unknown method rilsa")) << bad.Err;
+}
+
+// The check takes each pair's minimum from the drawn geometry where the
+// scheme has a scale, and says which rule it applied.
+TEST_F(IntergreenCli, CheckUsesTheGeometricMinimumAndSaysWhich) {
+    // Worked by hand (Russian method, a = 3.1 m/s^2, vehicle 6 m, the
+    // conflict point 20 m beyond both stop lines): 1Т at 40 km/h needs
+    // 40 / 22.32 + 3.6 * 26 / 40 = 4.13 s, so 5; 2Т at its own 20 km/h
+    // 20 / 22.32 + 3.6 * 26 / 20 = 5.58 s, so 6.
+    struct Case {
+        const char* Name;
+        bool Scaled;
+        bool With2TPath;
+        std::array<int, 2> Yellow;
+        bool Fails;
+        std::vector<std::string> Lines;
+    } cases[] = {
+        {"3 s clearances against the geometry",
+         true,
+         true,
+         {3, 3},
+         true,
+         {"ошибка: промежуточное время 1Т → 2Т: 3 с (фаза 1 → фаза 2), нужно не меньше 5 с (по "
+          "схеме: до точки конфликта 20 м, скорость 40 км/ч)\n",
+          "ошибка: промежуточное время 2Т → 1Т: 3 с (фаза 2 → фаза 1), нужно не меньше 6 с (по "
+          "схеме: до точки конфликта 20 м, скорость 20 км/ч)\n"}},
+        {"the engineer lengthens both yellows",
+         true,
+         true,
+         {5, 6},
+         false,
+         {"сведение: промежуточное время 1Т → 2Т: 5 с (фаза 1 → фаза 2), нужно не меньше 5 с",
+          "сведение: промежуточное время 2Т → 1Т: 6 с (фаза 2 → фаза 1), нужно не меньше 6 с"}},
+        {"one too short yet",
+         true,
+         true,
+         {5, 5},
+         true,
+         {"сведение: промежуточное время 1Т → 2Т: 5 с",
+          "ошибка: промежуточное время 2Т → 1Т: 5 с (фаза 2 → фаза 1), нужно не меньше 6 с"}},
+        {"no scale: the general threshold, worded as before",
+         false,
+         true,
+         {2, 3},
+         false,
+         {"предупреждение: промежуточное время 1Т → 2Т: 2 с (фаза 1 → фаза 2), меньше 3 с\n",
+          "сведение: промежуточное время 2Т → 1Т: 3 с (фаза 2 → фаза 1)\n"}},
+        {"a scale but 2Т not drawn: the threshold, and why",
+         true,
+         false,
+         {2, 3},
+         false,
+         {"предупреждение: промежуточное время 1Т → 2Т: 2 с (фаза 1 → фаза 2), меньше 3 с "
+          "(общий порог: на схеме нет траектории 2Т)\n"}},
+        {"no time at all stays an error, with the minimum",
+         true,
+         true,
+         {0, 0},
+         true,
+         {"ошибка: промежуточное время 1Т → 2Т: 0 с (фаза 1 → фаза 2), конфликтующие потоки без "
+          "промежуточного времени, нужно не меньше 5 с (по схеме: до точки конфликта 20 м, "
+          "скорость 40 км/ч)\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Write(c.Scaled, 20, c.With2TPath, c.Yellow);
+        CliRun r = Cli({"--config", Cfg, "check", Nvt});
+        EXPECT_EQ(r.Status != 0, c.Fails) << r.Out << r.Err;
+        for (const std::string& line : c.Lines)
+            EXPECT_TRUE(Has(r.Out, line)) << line << "\n" << r.Out;
+    }
 }
 
 } // namespace
