@@ -97,9 +97,10 @@ TMainForm::TMainForm(TMainFormEnv env, QWidget* parent)
     // The scheme window tells of an edit once it has made it (a drag ends in
     // the drawing control): the step starts from the state the history
     // holds, not from the project as it is now.
-    FScheme->OnModified = [this] {
+    FScheme->OnModified = [this](const std::string& name) {
         FEditMadeAlready = true;
-        TEdit edit(*this, QStringLiteral("изменение схемы"));
+        TEdit edit(*this,
+                   name.empty() ? QStringLiteral("изменение схемы") : QString::fromStdString(name));
     };
     FScheme->OnSelectTrendRow = [this](int row) { SelectTrendRow(row); };
     FInplace = new TInplaceEditor(this);

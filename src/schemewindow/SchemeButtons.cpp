@@ -86,6 +86,19 @@ QIcon SchemeButtonIcon(TSchemeButton button) {
         Curve(p, QColor(150, 150, 150));
         Sign(p, false);
         break;
+    case TSchemeButton::Scale: {
+        // A dimension line over a lane: the distance the scale is taken from.
+        p.setPen(QPen(QColor(150, 150, 150), 1));
+        p.setBrush(QColor(220, 220, 220));
+        p.drawRect(QRectF(3.5, 12.5, 17, 8));
+        p.setPen(QPen(Qt::white, 1.2, Qt::DashLine));
+        p.drawLine(QPointF(4, 16.5), QPointF(20, 16.5));
+        p.setPen(QPen(QColor(0, 70, 160), 1.6, Qt::SolidLine, Qt::FlatCap));
+        p.drawLine(QPointF(4, 7), QPointF(20, 7));
+        p.drawLine(QPointF(4, 3), QPointF(4, 11));
+        p.drawLine(QPointF(20, 3), QPointF(20, 11));
+        break;
+    }
     case TSchemeButton::Close:
         p.setPen(QPen(kInk, 2.4, Qt::SolidLine, Qt::RoundCap));
         p.drawLine(QPointF(6, 6), QPointF(18, 18));

@@ -11,6 +11,7 @@ enum class TSchemeButton {
     ClearPicture,
     PlusCurve,
     MinusCurve,
+    Scale,
     Close
 };
 

@@ -17,6 +17,7 @@
 #include <QFileDialog>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <cstdio>
 
 namespace tralcon {
 
@@ -48,6 +51,13 @@ std::string SchemeBytes(const TSchemeDocument& scheme) {
                 bytes[at + 2] = static_cast<char>(bytes[at + 2] & ~TvxSchemeObject::ofSelected);
         }
     }
+    // The scale and the rows' own speeds are edits of the scheme too.
+    const TSchemeScale& s = scheme.Scale();
+    char scale[96];
+    std::snprintf(scale, sizeof scale, "|%d %d %d %d %.17g|", s.A.X, s.A.Y, s.B.X, s.B.Y, s.Metres);
+    bytes += scale;
+    for (int row = 0; row < scheme.RowCount(); ++row)
+        bytes.push_back(static_cast<char>(scheme.RowSpeed(row)));
     return bytes;
 }
 
@@ -82,7 +92,21 @@ TSchemeForm::TSchemeForm(QWidget* parent) : QWidget(parent, Qt::Tool) {
     };
     WindowActive = [this] { return isActiveWindow(); };
 
+    AskScaleMetres = [](QWidget* owner, double pixels, double current) -> std::optional<double> {
+        bool ok = false;
+        const double metres =
+            QInputDialog::getDouble(owner, QStringLiteral("Масштаб схемы"),
+                                    QStringLiteral("Проведена линия длиной %1 точек схемы.\n"
+                                                   "Сколько метров она на местности?")
+                                        .arg(pixels, 0, 'f', 1),
+                                    current > 0 ? current : 10.0, 0.1, 10000.0, 1, &ok);
+        if (!ok)
+            return std::nullopt;
+        return metres;
+    };
+
     BuildActions();
+    BuildScaleActions();
     BuildLayout();
     BuildPresets();
     Rebuild();
@@ -127,6 +151,7 @@ void TSchemeForm::BuildLayout() {
     editor->addWidget(vtScheme);
     Properties = new TSchemePropertyPage(FEditor);
     Properties->setFixedWidth(175);
+    Properties->OnSpeedEdited = [this](int kmh) { SetRowSpeed(vtScheme->FocusedNode().Row, kmh); };
     Properties->OnEdited = [this] {
         CRScheme->Invalidate();
         UpdatePropertyPage();
@@ -155,13 +180,20 @@ void TSchemeForm::BuildLayout() {
     CRScheme->setContextMenuPolicy(Qt::CustomContextMenu);
     frameBox->addWidget(CRScheme);
     panelBox->addWidget(frame);
+    FHint = new QLabel(QStringLiteral("Проведите мышью линию по отрезку известной длины "
+                                      "(ширина полосы, длина перехода); Esc — отказаться"),
+                       panel);
+    FHint->setObjectName(QStringLiteral("ScaleHint"));
+    FHint->setWordWrap(true);
+    FHint->hide();
+    panelBox->addWidget(FHint);
     panelBox->addStretch();
     row->addWidget(panel);
 
     auto* bar = new QVBoxLayout;
     bar->setSpacing(2);
     for (QAction* a : {actSchemeEdit, actLoadScheme, actClearScheme, actPlusCurve, actMinusCurve,
-                       actHideScheme}) {
+                       actScale, actHideScheme}) {
         auto* b = new QToolButton(this);
         b->setDefaultAction(a);
         b->setFixedSize(30, 30);
@@ -178,6 +210,12 @@ void TSchemeForm::BuildLayout() {
     connect(CRScheme, &TvxCRScheme::Changed, this,
             [this](TvxSchemeObject* sender) { CRSchemeChange(sender); });
     connect(CRScheme, &TvxCRScheme::ReOrdered, this, [this] { CRSchemeReOrder(); });
+    connect(CRScheme, &TvxCRScheme::ScaleLineDrawn, this,
+            [this](TPoint a, TPoint b) { SetScaleLine(a, b); });
+    connect(CRScheme, &TvxCRScheme::ScaleLineCancelled, this, [this] {
+        FHint->hide();
+        FitToContents();
+    });
     connect(CRScheme, &QWidget::customContextMenuRequested, this, [this](QPoint at) {
         CRScheme->setFocus(Qt::PopupFocusReason);
         UpdateActions();
@@ -204,9 +242,9 @@ void TSchemeForm::SetHelpContexts() {
     SetHelpContext(Properties, 20300);
     SetHelpContext(Properties->widget(TSchemePropertyPage::tsTrend), 20310);
     const std::pair<TvxSpinEdit*, int> fields[] = {
-        {Properties->seCurveX, 20311}, {Properties->seCurveY, 20312},
-        {Properties->seWidth, 20313},  {Properties->seHeight, 20314},
-        {Properties->sePointX, 20315}, {Properties->sePointR, 20317}};
+        {Properties->seCurveX, 20311}, {Properties->seCurveY, 20312}, {Properties->seWidth, 20313},
+        {Properties->seHeight, 20314}, {Properties->sePointX, 20315}, {Properties->sePointR, 20317},
+        {Properties->seSpeed, 20318}};
     for (auto [field, context] : fields)
         SetHelpContext(field, context);
 }
@@ -312,6 +350,8 @@ void TSchemeForm::contextMenuEvent(QContextMenuEvent* event) {
          {actSchemeEdit, actLoadScheme, actClearScheme, actPlusCurve, actMinusCurve, actHideScheme})
         menu.addAction(a);
     menu.addSeparator();
+    menu.addActions({actScale, actClearScale});
+    menu.addSeparator();
     menu.addActions({actZoomIn, actZoomOut});
     menu.exec(event->globalPos());
 }
@@ -379,8 +419,10 @@ void TSchemeForm::FocusChanged() {
     if (FInFocusChange)
         return;
     FInFocusChange = true;
-    // A node focused ends the view of a second of the cycle.
+    // A node focused ends the view of a second of the cycle, and of a
+    // conflict point.
     FSignals.clear();
+    CRScheme->SetConflictMark(std::nullopt);
     FBlink->stop();
     const TSchemeNode n = vtScheme->FocusedNode();
     {
@@ -513,19 +555,20 @@ void TSchemeForm::UpdatePropertyPage() {
                                 ? item->parent()->indexOfChild(item) + 1
                                 : 0;
     Properties->ShowTrend(Q(FProject->TrendName(n.Row)), o, objectNumber, point, pointNumber);
+    UpdateSpeedField(n.Row);
 }
 
 void TSchemeForm::NoteReported() {
     FReported = SchemeBytes(Scheme());
 }
 
-void TSchemeForm::SetModified() {
+void TSchemeForm::SetModified(const std::string& name) {
     std::string now = SchemeBytes(Scheme());
     if (now == FReported)
         return;
     FReported = std::move(now);
     if (OnModified)
-        OnModified();
+        OnModified(name);
 }
 
 } // namespace tralcon

@@ -51,6 +51,7 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     bool BlinkLit() const { return FBlinkLit; }
     // The colour a trajectory takes for a state, lit or in its dark half.
     static TColor SignalColor(TAspectColor aspect, bool lit);
+    void ShowConflictPoint(int closingRow, int openingRow, double x, double y) override;
     void ShowScheme() override;
 
     // The passport's pictures, drawn from the scheme on show.
@@ -71,6 +72,12 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     bool LoadBackground(const QString& path);
     void ClearBackground();
     void ToggleEditor();
+    // The scale: a line drawn over a known distance, then its metres asked
+    // for; and taking it away. A row's own approach speed (0: its kind's).
+    void BeginScaleLine();
+    void SetScaleLine(TPoint a, TPoint b);
+    void ClearScale();
+    void SetRowSpeed(int row, int kmh);
     // The scheme shown 1 to 4 times enlarged.
     void SetZoom(int zoom);
     // The zoom the window first opens at on a screen of the given available
@@ -107,6 +114,8 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     QAction* actInsertCopy = nullptr;
     QAction* actZoomIn = nullptr;
     QAction* actZoomOut = nullptr;
+    QAction* actScale = nullptr;
+    QAction* actClearScale = nullptr;
 
     // Seams for tests and the main window: the open-picture dialog, the
     // message box, whether this window is the active one, a signal kind's
@@ -115,6 +124,10 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     std::function<void(QWidget* parent, const QString& text)> ShowError;
     std::function<bool()> WindowActive;
     std::function<QPixmap(int kind)> TrendIcon;
+    // The length in metres of a scale line pixels long (current: the scale's
+    // metres now, 0 for none); none when the engineer gives up.
+    std::function<std::optional<double>(QWidget* parent, double pixels, double current)>
+        AskScaleMetres;
 
   protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
@@ -134,7 +147,10 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     void CRSchemeReOrder();
     void RefreshLabelTexts();
     void UpdatePropertyPage();
-    void SetModified();
+    // name: the undo step's, when it is not a plain "изменение схемы".
+    void SetModified(const std::string& name = {});
+    void BuildScaleActions();
+    void UpdateSpeedField(int row);
     // The scheme as it stands is the one reported (read, not edited).
     void NoteReported();
     int FocusedRow() const;
@@ -151,6 +167,7 @@ class TSchemeForm : public QWidget, public TSchemeLink {
     QTimer* FBlink = nullptr;
     bool FBlinkLit = true;
     QLabel* FPhaseText = nullptr;
+    QLabel* FHint = nullptr; // what the scale line wants while it is drawn
     bool FEditorHidden = false;
     bool FShownBefore = false;
     bool FInFocusChange = false;

@@ -139,6 +139,7 @@ void TSchemeForm::ShowPhaseOnScheme(const TPhase* phase) {
     }
     CRScheme->BeginUpdate();
     CRScheme->SelectObject(nullptr);
+    CRScheme->SetConflictMark(std::nullopt);
     ShowPhaseView(Scheme(), GreenRows(*FProject, phase));
     CRScheme->EndUpdate();
     Properties->ShowPhase(QString::fromStdString(FProject->PhaseNumberText(phase)));

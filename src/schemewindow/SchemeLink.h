@@ -65,7 +65,8 @@ class TSchemeLink {
 
     // The scheme was edited (the project is modified), and the scheme's own
     // selection moved to a signal row (-1: none).
-    std::function<void()> OnModified;
+    // name: the edit's own ("масштаб схемы"), empty for any other.
+    std::function<void(const std::string& name)> OnModified;
     std::function<void(int row)> OnSelectTrendRow;
 
   protected:

@@ -1,5 +1,6 @@
 #include "schemewindow/SchemePropertyPage.h"
 
+#include "scheme/SchemeDocument.h"
 #include "widgets/vxEdit.h"
 
 #include <QFormLayout>
@@ -32,11 +33,34 @@ QWidget* TitledPage(const QString& title, QLabel** text) {
 
 TSchemePropertyPage::TSchemePropertyPage(QWidget* parent) : QStackedWidget(parent) {
     setObjectName(QStringLiteral("PageControl"));
-    addWidget(TitledPage(QStringLiteral("Ничего не выделено"), nullptr));
+    QWidget* none = TitledPage(QStringLiteral("Ничего не выделено"), nullptr);
+    static_cast<QVBoxLayout*>(none->layout())->addStretch();
+    addWidget(none);
 
     QWidget* trend = TitledPage(QStringLiteral("Выделено направление"), &stTrend);
     stTrend->setObjectName(QStringLiteral("stTrend"));
     auto* box = static_cast<QVBoxLayout*>(trend->layout());
+    auto* speedForm = new QFormLayout;
+    speedForm->setContentsMargins(0, 0, 0, 0);
+    // The label above the field: the whole "по виду: 40 км/ч" has room.
+    speedForm->setRowWrapPolicy(QFormLayout::WrapAllRows);
+    seSpeed = new TvxSpinEdit(trend);
+    seSpeed->setObjectName(QStringLiteral("seSpeed"));
+    seSpeed->SetMinValue(0);
+    seSpeed->SetMaxValue(kMaxApproachSpeed);
+    seSpeed->SetIncrement(5);
+    seSpeed->SetBorderColor(QColor(0, 60, 115));
+    // Typing 60 must not leave a step at 6 on the way.
+    seSpeed->setKeyboardTracking(false);
+    seSpeed->setToolTip(QStringLiteral(
+        "Скорость подхода направления, км/ч: по ней и по масштабу схемы считается наименьшее "
+        "промежуточное время. 0 — скорость по виду направления из каталога"));
+    connect(seSpeed, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!FFilling && OnSpeedEdited)
+            OnSpeedEdited(v);
+    });
+    speedForm->addRow(QStringLiteral("Скорость подхода:"), seSpeed);
+    box->addLayout(speedForm);
     gbArrow = new QGroupBox(trend);
     gbArrow->setObjectName(QStringLiteral("gbArrow"));
     auto* arrowForm = new QFormLayout(gbArrow);
@@ -137,6 +161,16 @@ void TSchemePropertyPage::ShowTrend(const QString& trend, TvxSchemeObject* objec
         sePointR->SetValue(FPoint->Radius());
     }
     setCurrentIndex(tsTrend);
+    FFilling = false;
+}
+
+void TSchemePropertyPage::ShowSpeed(int kmh, int kindDefault) {
+    FFilling = true;
+    seSpeed->setSpecialValueText(kindDefault > 0
+                                     ? QStringLiteral("по виду: %1 км/ч").arg(kindDefault)
+                                     : QStringLiteral("по виду"));
+    seSpeed->SetSuffix(QStringLiteral("км/ч"));
+    seSpeed->SetValue(kmh);
     FFilling = false;
 }
 

@@ -33,8 +33,14 @@ class TSchemePropertyPage : public QStackedWidget {
     void ShowTrend(const QString& trend, TvxSchemeObject* object, int objectNumber,
                    TvxArrowPoint* point, int pointNumber);
 
+    // The direction's approach speed for its intergreen minima: own km/h,
+    // or 0 for its kind's default (shown as such).
+    void ShowSpeed(int kmh, int kindDefault);
+
     // After an edit was applied to the object or point.
     std::function<void()> OnEdited;
+    // The speed was set (0: back to the kind's default).
+    std::function<void(int kmh)> OnSpeedEdited;
 
     QLabel* stTrend = nullptr;
     QLabel* stPhase = nullptr;
@@ -48,6 +54,7 @@ class TSchemePropertyPage : public QStackedWidget {
     TvxSpinEdit* sePointX = nullptr;
     TvxSpinEdit* sePointY = nullptr;
     TvxSpinEdit* sePointR = nullptr;
+    TvxSpinEdit* seSpeed = nullptr;
 
   private:
     TvxSpinEdit* Field(QWidget* parent, const QString& name, const QString& hint);

@@ -278,6 +278,7 @@ void TvxCRScheme::paintEvent(QPaintEvent*) {
         RenderScene(frame, nullptr, FZoom);
     // Drawn at the zoom already: copied pixel for pixel.
     p.drawImage(QPoint(0, 0), frame);
+    PaintMarks(p);
 }
 
 // ---- gestures ---------------------------------------------------------------
@@ -413,6 +414,8 @@ TPoint TvxCRScheme::ToScheme(QPointF p) const {
 }
 
 void TvxCRScheme::mousePressEvent(QMouseEvent* event) {
+    if (ScaleMouse(event))
+        return;
     if (!FEditable || event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
@@ -452,6 +455,8 @@ void TvxCRScheme::UpdateCursor(int x, int y) {
 }
 
 void TvxCRScheme::mouseMoveEvent(QMouseEvent* event) {
+    if (ScaleMouse(event))
+        return;
     if (!FEditable)
         return;
     const TPoint at = ToScheme(event->position());
@@ -490,6 +495,8 @@ void TvxCRScheme::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TvxCRScheme::mouseReleaseEvent(QMouseEvent* event) {
+    if (ScaleMouse(event))
+        return;
     if (!FEditable || event->button() != Qt::LeftButton)
         return;
     // Every release ends a gesture, also that of a plain click.
@@ -552,6 +559,10 @@ bool TvxCRScheme::TrajectoryKey(QKeyEvent* e) {
 }
 
 void TvxCRScheme::keyPressEvent(QKeyEvent* e) {
+    if (FScaleMode && e->key() == Qt::Key_Escape) {
+        CancelScaleLine();
+        return;
+    }
     if (!FEditable) {
         QWidget::keyPressEvent(e);
         return;

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <optional>
 
 namespace tralcon {
 
@@ -71,6 +72,17 @@ class TvxCRScheme : public QWidget {
     void GestureEnd(TvxSchemeObject* sender);
     bool Dragging() const { return FDragging; }
 
+    // --- marks over the scheme (vxCRSchemeMarks.cpp)
+    // The next press and drag draws a line for the scale instead of acting
+    // on objects; Esc or Cancel gives up. The scale the document holds is
+    // shown while the control is editable.
+    void BeginScaleLine();
+    void CancelScaleLine();
+    bool DrawingScaleLine() const { return FScaleMode; }
+    // Where two streams meet, in scheme pixels; none takes the mark away.
+    void SetConflictMark(std::optional<QPointF> at);
+    std::optional<QPointF> ConflictMark() const { return FConflictMark; }
+
     // The objects of the document were replaced or edited from outside:
     // wire their notifications and repaint.
     void ObjectsChanged();
@@ -82,6 +94,10 @@ class TvxCRScheme : public QWidget {
     // object was deleted or all were cleared.
     void Changed(tralcon::TvxSchemeObject* sender);
     void ReOrdered();
+    // A scale line was drawn from a to b (scheme pixels, a ≠ b), or the
+    // drawing was given up.
+    void ScaleLineDrawn(tralcon::TPoint a, tralcon::TPoint b);
+    void ScaleLineCancelled();
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -105,6 +121,9 @@ class TvxCRScheme : public QWidget {
     bool TrajectoryKey(QKeyEvent* event);
     TPoint ToScheme(QPointF p) const;
     void UpdateCursor(int x, int y);
+    // The scale line's gesture: true when the event was the line's.
+    bool ScaleMouse(QMouseEvent* event);
+    void PaintMarks(QPainter& p) const;
 
     TSchemeDocument* FScheme = nullptr;
     TSchemeLook FLook;
@@ -124,6 +143,9 @@ class TvxCRScheme : public QWidget {
     int FLastX = 0;
     int FLastY = 0;
     int FZoom = 1;
+    bool FScaleMode = false;
+    std::optional<TPoint> FScaleFrom, FScaleTo; // while drawing
+    std::optional<QPointF> FConflictMark;
 };
 
 } // namespace tralcon

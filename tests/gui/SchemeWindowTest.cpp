@@ -41,7 +41,7 @@ struct TSchemeFixture {
 
     TSchemeFixture() {
         Form.WindowActive = [] { return true; };
-        Form.OnModified = [this] { ++Modified; };
+        Form.OnModified = [this](const std::string&) { ++Modified; };
         Form.OnSelectTrendRow = [this](int row) { SelectedRows << row; };
         Form.ShowError = [this](QWidget*, const QString& text) { Errors << text; };
         Form.AskPictureFile = [this](QWidget*) { return Picture; };
