@@ -33,7 +33,13 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
         TRequiredIntergreen r;
         r.FromRow = from;
         r.ToRow = to;
-        if (from < 0 || from >= n || to < 0 || to >= n || from == to || metresPerPixel <= 0) {
+        if (from < 0 || from >= n || to < 0 || to >= n || from == to) {
+            r.Missing = TNoGeometry::NotAPair;
+            out.push_back(r);
+            continue;
+        }
+        if (metresPerPixel <= 0) {
+            r.Missing = TNoGeometry::NoScale;
             out.push_back(r);
             continue;
         }
@@ -67,6 +73,14 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
             r.Entering = entering * metresPerPixel;
             r.Time = ClearingTime(method, params, closing.Kind, closing.SpeedKmh, r.Clearing);
             r.Required = RoundUpSeconds(r.Time.Seconds);
+        } else if (closing.Paths.empty()) {
+            r.Missing = TNoGeometry::NoFromPath;
+        } else if (rows[static_cast<std::size_t>(to)].Paths.empty()) {
+            r.Missing = TNoGeometry::NoToPath;
+        } else if (!f.Found) {
+            r.Missing = TNoGeometry::NoCrossing;
+        } else {
+            r.Missing = TNoGeometry::NoSpeed;
         }
         out.push_back(r);
     }
@@ -127,6 +141,8 @@ TIntergreenMatrix ComputeIntergreenMatrix(const TProject& project, const TScheme
         if (auto it = programmed.find({r.FromRow, r.ToRow}); it != programmed.end()) {
             e.Programmed = it->second.Seconds;
             e.Where = it->second.Where;
+            e.FromPhase = it->second.FromPhase;
+            e.ToPhase = it->second.ToPhase;
         }
         m.Entries.push_back(std::move(e));
     }

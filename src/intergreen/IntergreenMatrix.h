@@ -22,6 +22,17 @@ struct TRowStreams {
     double SpeedKmh = 0; // the row's own speed or its kind's default
 };
 
+// Why a pair has no minimum from the geometry.
+enum class TNoGeometry {
+    None,       // it has one
+    NoScale,    // the scheme has no scale
+    NoFromPath, // the closing row has no trajectory
+    NoToPath,   // the opening row has no trajectory
+    NoCrossing, // their paths do not cross
+    NoSpeed,    // the closing row's kind releases nothing that has to clear
+    NotAPair,   // a row index out of range, or a row with itself
+};
+
 // The minimum one ordered pair needs from the geometry.
 struct TRequiredIntergreen {
     int FromRow = -1; // the closing stream
@@ -35,6 +46,7 @@ struct TRequiredIntergreen {
     int Crossings = 0;        // crossing points of all the pair's paths
     TClearing Time;           // seconds before rounding, speed and vehicle
     int Required = 0;         // whole seconds
+    TNoGeometry Missing = TNoGeometry::None;
 };
 
 // The core, without the project: pairs are (closing, opening) row indexes.
@@ -48,6 +60,10 @@ struct TIntergreenEntry {
     std::string From, To; // row names, "3С"
     int Programmed = -1;  // seconds; -1 when no transition hands From to To
     std::string Where;    // the transition with the shortest time
+    // The phases (PhaseAt indexes) that transition leaves and reaches, -1
+    // for none or for the all-red state.
+    int FromPhase = -1;
+    int ToPhase = -1;
     TRequiredIntergreen Need;
     // Programmed shorter than a minimum the geometry gives.
     bool Short() const { return Need.HasGeometry && Programmed >= 0 && Programmed < Need.Required; }

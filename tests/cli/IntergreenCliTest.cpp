@@ -105,7 +105,7 @@ TEST_F(IntergreenCli, WithoutAScaleNoMinimumAndABadMethodIsAUsageError) {
     CliRun r = Cli({"--config", Cfg, "intergreen", Nvt});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_TRUE(Has(r.Out, "у схемы нет масштаба")) << r.Out;
-    EXPECT_TRUE(Has(r.Out, ", по схеме не определить\n")) << r.Out;
+    EXPECT_TRUE(Has(r.Out, ", по схеме не определить: у схемы нет масштаба\n")) << r.Out;
     CliRun json = Cli({"--config", Cfg, "intergreen", Nvt, "--json"});
     EXPECT_TRUE(Has(json.Out, "\"metresPerPixel\":null")) << json.Out;
     EXPECT_TRUE(Has(json.Out, "\"required\":null,\"short\":false}")) << json.Out;
