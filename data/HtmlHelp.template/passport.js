@@ -8,6 +8,7 @@ var CycleList = [], DayPlanList = [], WeekPlanList = [], YearPlan = [], Conflict
 // Figures.js: what the program computed, shown as it stands.
 var Title = {}, Options = {}, StartUp = {}, Check = {}, Changes = {}, ChangeList = [];
 var SignalFigures = [], StepInfo = [], CycleFigures = [], OutputKinds = [], CheckList = [];
+var Intergreen = {}, IntergreenList = [];
 
 function Model(caption) { this.Caption = caption; this.Outputs = []; }
 function ModelOutput(colour) { this.Colour = colour; }
@@ -38,6 +39,10 @@ function CycleFigure(name, total, transitions, calls, phases) {
     this.Phases = phases;
 }
 function CheckLine(level, text) { this.Level = level; this.Text = text; }
+function IntergreenLine(from, to, programmed, required, how, isShort) {
+    this.From = from; this.To = to; this.Programmed = programmed; this.Required = required;
+    this.How = how; this.Short = isShort;
+}
 
 var ClassNames = ["Транспортное", "Пешеходное", "Пешеходное ЗМ", "Стрелка", "Трамвай", "ТВП",
                   "Стрелка ЗМ"];
@@ -450,6 +455,24 @@ function CheckSheet() {
     return h;
 }
 
+// ---- the intergreen times ---------------------------------------------------
+
+function IntergreenSheet() {
+    var h = "<p>Нужные времена " + Esc(Intergreen.Method) + ". " + Esc(Intergreen.Scale) +
+        ".</p>";
+    if (!IntergreenList.length) return h + "<p>Конфликтующих направлений нет.</p>";
+    h += "<table class=\"intergreen\"><tr><th>Из</th><th>В</th><th>Задано, с</th>" +
+        "<th>Нужно, с</th><th>Как получено</th></tr>";
+    for (var i = 0; i < IntergreenList.length; ++i) {
+        var e = IntergreenList[i];
+        if (!e) continue;
+        h += "<tr" + (e.Short ? " class=\"short\"" : "") + "><td>" + Esc(e.From) + "</td><td>" +
+            Esc(e.To) + "</td><td>" + Esc(e.Programmed) + "</td><td class=\"num\">" +
+            Esc(e.Required) + "</td><td>" + Esc(e.How) + "</td></tr>";
+    }
+    return h + "</table>";
+}
+
 function ChangesSheet() {
     var h = "<p>Против редакции: <b>" + Esc(Changes.Since) + "</b></p>";
     if (!ChangeList.length) return h + "<p>Изменений нет.</p>";
@@ -473,6 +496,7 @@ function RenderPassport(target) {
     Sheet("cycles", "Рабочие циклы", CyclesSheet());
     Sheet("plans", "Планы", PlansSheet());
     Sheet("check", "Проверка программы", CheckSheet());
+    if (Intergreen.Done) Sheet("intergreen", "Промежуточные времена", IntergreenSheet());
     var h = "";
     for (var i = 0; i < Sheets.length; ++i) {
         var s = Sheets[i];

@@ -500,6 +500,7 @@ int CmdPassport(Context& c) {
             changes.Lines.push_back(d.Text);
         options.Changes = std::move(changes);
     }
+    options.Intergreen = PassportIntergreen(*loaded.Project, *loaded.Scheme);
     // For the PDF alone the help file is made in a folder of its own,
     // removed again.
     std::string tempDir;

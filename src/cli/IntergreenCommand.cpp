@@ -1,17 +1,13 @@
 #include "cli/IntergreenCommand.h"
 
+#include "intergreen/IntergreenText.h"
+
 #include <cstdio>
 #include <string>
 
 namespace tralcon::cli {
 
 namespace {
-
-std::string Fixed(double v, int digits) {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.*f", digits, v);
-    return buffer;
-}
 
 std::string Quoted(const std::string& utf8) {
     std::string out = "\"";
@@ -30,22 +26,12 @@ std::string Quoted(const std::string& utf8) {
     return out + "\"";
 }
 
-std::string HowFound(const TRequiredIntergreen& n) {
-    std::string s = "до точки конфликта " + Fixed(n.Clearing, 1) + " м, у встречного " +
-                    Fixed(n.Entering, 1) + " м, скорость " + Fixed(n.Time.SpeedKmh, 0) + " км/ч";
-    if (n.Time.Walking)
-        s += ", пешком";
-    else
-        s += ", длина ТС " + Fixed(n.Time.VehicleLength, 1) + " м";
-    return s + ": " + Fixed(n.Time.Seconds, 2) + " с";
-}
-
 } // namespace
 
 void PrintIntergreenText(const TIntergreenMatrix& m, std::ostream& out) {
     out << "Промежуточные времена " << MethodCaption(m.Method);
     if (m.HasScale)
-        out << ", масштаб " << Fixed(m.MetresPerPixel, 4) << " м в пикселе";
+        out << ", масштаб " << FixedText(m.MetresPerPixel, 4) << " м в пикселе";
     else
         out << ", у схемы нет масштаба";
     out << "\n";
@@ -58,9 +44,10 @@ void PrintIntergreenText(const TIntergreenMatrix& m, std::ostream& out) {
         else
             out << "в программе такого перехода нет";
         if (e.Need.HasGeometry)
-            out << ", нужно не меньше " << e.Need.Required << " с (" << HowFound(e.Need) << ")";
+            out << ", нужно не меньше " << e.Need.Required << " с (" << IntergreenDerivation(e.Need)
+                << ")";
         else
-            out << ", по схеме не определить";
+            out << ", по схеме не определить: " << NoGeometryReason(e);
         if (e.Short())
             out << " — МАЛО";
         out << "\n";
@@ -69,7 +56,7 @@ void PrintIntergreenText(const TIntergreenMatrix& m, std::ostream& out) {
 
 void PrintIntergreenJson(const TIntergreenMatrix& m, std::ostream& out) {
     out << "{\"method\":" << Quoted(MethodKey(m.Method))
-        << ",\"metresPerPixel\":" << (m.HasScale ? Fixed(m.MetresPerPixel, 6) : "null")
+        << ",\"metresPerPixel\":" << (m.HasScale ? FixedText(m.MetresPerPixel, 6) : "null")
         << ",\"pairs\":[";
     bool first = true;
     for (const TIntergreenEntry& e : m.Entries) {
@@ -79,13 +66,13 @@ void PrintIntergreenJson(const TIntergreenMatrix& m, std::ostream& out) {
             << ",\"programmed\":" << (e.Programmed >= 0 ? std::to_string(e.Programmed) : "null")
             << ",\"transition\":" << (e.Programmed >= 0 ? Quoted(e.Where) : "null");
         if (n.HasGeometry)
-            out << ",\"required\":" << n.Required << ",\"seconds\":" << Fixed(n.Time.Seconds, 3)
-                << ",\"clearing\":" << Fixed(n.Clearing, 2)
-                << ",\"entering\":" << Fixed(n.Entering, 2)
-                << ",\"speed\":" << Fixed(n.Time.SpeedKmh, 1)
-                << ",\"vehicleLength\":" << Fixed(n.Time.VehicleLength, 2)
+            out << ",\"required\":" << n.Required << ",\"seconds\":" << FixedText(n.Time.Seconds, 3)
+                << ",\"clearing\":" << FixedText(n.Clearing, 2)
+                << ",\"entering\":" << FixedText(n.Entering, 2)
+                << ",\"speed\":" << FixedText(n.Time.SpeedKmh, 1)
+                << ",\"vehicleLength\":" << FixedText(n.Time.VehicleLength, 2)
                 << ",\"walking\":" << (n.Time.Walking ? "true" : "false") << ",\"conflictPoint\":["
-                << Fixed(n.ConflictPoint.X, 2) << "," << Fixed(n.ConflictPoint.Y, 2) << "]";
+                << FixedText(n.ConflictPoint.X, 2) << "," << FixedText(n.ConflictPoint.Y, 2) << "]";
         else
             out << ",\"required\":null";
         out << ",\"short\":" << (e.Short() ? "true" : "false") << "}";

@@ -329,8 +329,20 @@ class TChecker {
             return out;
         BuildSignals();
         LabelRecords();
-        for (const auto& [pair, found] : Intergreens(Paths()))
-            out.push_back({pair.first->Row, pair.second->Row, found.first, found.second});
+        const auto paths = Paths();
+        // A transition is named by the records it leaves and reaches; the
+        // same name always means the same two phases.
+        std::map<std::string, std::pair<int, int>> phases;
+        for (const std::vector<int>& path : paths) {
+            const TRecordLabel& a = Labels[static_cast<std::size_t>(path.front())];
+            const TRecordLabel& b = Labels[static_cast<std::size_t>(path.back())];
+            phases.emplace(a.Text + " → " + b.Text, std::pair{a.Phase, b.Phase});
+        }
+        for (const auto& [pair, found] : Intergreens(paths)) {
+            const auto at = phases.find(found.second);
+            const auto [from, to] = at != phases.end() ? at->second : std::pair{-1, -1};
+            out.push_back({pair.first->Row, pair.second->Row, found.first, found.second, from, to});
+        }
         return out;
     }
 

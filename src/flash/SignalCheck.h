@@ -61,6 +61,10 @@ struct TProgrammedIntergreen {
     int ToRow = -1;
     int Seconds = 0;
     std::string Where; // the transition, "фаза 1 → фаза 2"
+    // The phases (PhaseAt indexes) the transition leaves and reaches, -1
+    // where it is not a phase (the all-red state).
+    int FromPhase = -1;
+    int ToPhase = -1;
 };
 
 // Measured on the images as the check measures it; empty when an image

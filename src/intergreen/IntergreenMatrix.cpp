@@ -1,6 +1,7 @@
 #include "intergreen/IntergreenMatrix.h"
 
 #include "flash/SignalCheck.h"
+#include "intergreen/IntergreenText.h"
 #include "model/Project.h"
 #include "scheme/SchemeDocument.h"
 
@@ -35,8 +36,13 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
         TRequiredIntergreen r;
         r.FromRow = from;
         r.ToRow = to;
-        if (from < 0 || from >= n || to < 0 || to >= n || from == to || metresPerPixel <= 0) {
-            r.Missing = metresPerPixel <= 0 ? TNoGeometry::NoScale : TNoGeometry::NoClosingPath;
+        if (from < 0 || from >= n || to < 0 || to >= n || from == to) {
+            r.Missing = TNoGeometry::NotAPair;
+            out.push_back(r);
+            continue;
+        }
+        if (metresPerPixel <= 0) {
+            r.Missing = TNoGeometry::NoScale;
             out.push_back(r);
             continue;
         }
@@ -60,12 +66,7 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
         }
         r.Crossings = f.Crossings;
         const TRowStreams& closing = rows[static_cast<std::size_t>(from)];
-        r.Missing = closing.Paths.empty()                              ? TNoGeometry::NoClosingPath
-                    : rows[static_cast<std::size_t>(to)].Paths.empty() ? TNoGeometry::NoOpeningPath
-                    : !f.Found                                         ? TNoGeometry::NoCrossing
-                    : closing.SpeedKmh <= 0                            ? TNoGeometry::NoSpeed
-                                                                       : TNoGeometry::None;
-        if (r.Missing == TNoGeometry::None) {
+        if (f.Found && closing.SpeedKmh > 0) {
             const TCrossing& c = from == low ? f.ForLow : f.ForHigh;
             const double clearing = from == low ? c.Clearing : c.Entering;
             const double entering = from == low ? c.Entering : c.Clearing;
@@ -75,6 +76,14 @@ std::vector<TRequiredIntergreen> RequiredIntergreens(const std::vector<TRowStrea
             r.Entering = entering * metresPerPixel;
             r.Time = ClearingTime(method, params, closing.Kind, closing.SpeedKmh, r.Clearing);
             r.Required = RoundUpSeconds(r.Time.Seconds);
+        } else if (closing.Paths.empty()) {
+            r.Missing = TNoGeometry::NoFromPath;
+        } else if (rows[static_cast<std::size_t>(to)].Paths.empty()) {
+            r.Missing = TNoGeometry::NoToPath;
+        } else if (!f.Found) {
+            r.Missing = TNoGeometry::NoCrossing;
+        } else {
+            r.Missing = TNoGeometry::NoSpeed;
         }
         out.push_back(r);
     }
@@ -85,13 +94,8 @@ namespace {
 
 // A distance as an engineer writes it: whole metres without a fraction.
 std::string Metres(double m) {
-    char buffer[32];
     const double whole = std::round(m);
-    if (std::fabs(m - whole) < 0.05)
-        std::snprintf(buffer, sizeof buffer, "%.0f", whole);
-    else
-        std::snprintf(buffer, sizeof buffer, "%.1f", m);
-    return buffer;
+    return std::fabs(m - whole) < 0.05 ? FixedText(whole, 0) : FixedText(m, 1);
 }
 
 TPairMinimum PairMinimum(const TRequiredIntergreen& r, const std::string& from,
@@ -108,27 +112,17 @@ TPairMinimum PairMinimum(const TRequiredIntergreen& r, const std::string& from,
 
 std::string MinimumReason(const TRequiredIntergreen& need, const std::string& from,
                           const std::string& to) {
-    switch (need.Missing) {
-    case TNoGeometry::None: {
+    if (need.HasGeometry) {
         std::string s = "по схеме: до точки конфликта " + Metres(need.Clearing) + " м, ";
         if (need.Time.Walking)
             s += "пешком ";
-        char speed[32];
-        std::snprintf(speed, sizeof speed, "%.0f", need.Time.SpeedKmh);
-        return s + "скорость " + speed + " км/ч";
+        return s + "скорость " + FixedText(need.Time.SpeedKmh, 0) + " км/ч";
     }
-    case TNoGeometry::NoScale:
-        return "у схемы нет масштаба";
-    case TNoGeometry::NoClosingPath:
-        return "на схеме нет траектории " + from;
-    case TNoGeometry::NoOpeningPath:
-        return "на схеме нет траектории " + to;
-    case TNoGeometry::NoCrossing:
-        return "траектории " + from + " и " + to + " на схеме не пересекаются";
-    case TNoGeometry::NoSpeed:
-        return "у " + from + " нет скорости";
-    }
-    return {};
+    TIntergreenEntry e;
+    e.From = from;
+    e.To = to;
+    e.Need = need;
+    return NoGeometryReason(e);
 }
 
 std::vector<std::pair<int, int>> ConflictingRowPairs(const TProject& project) {
@@ -211,6 +205,8 @@ TIntergreenMatrix ComputeIntergreenMatrix(const TProject& project, const TScheme
         if (auto it = programmed.find({r.FromRow, r.ToRow}); it != programmed.end()) {
             e.Programmed = it->second.Seconds;
             e.Where = it->second.Where;
+            e.FromPhase = it->second.FromPhase;
+            e.ToPhase = it->second.ToPhase;
         }
         m.Entries.push_back(std::move(e));
     }

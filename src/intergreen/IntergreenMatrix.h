@@ -25,12 +25,13 @@ struct TRowStreams {
 
 // Why a pair has no minimum from the geometry.
 enum class TNoGeometry {
-    None,          // it has one
-    NoScale,       // the scheme has no scale
-    NoClosingPath, // the closing row has no trajectory on the scheme
-    NoOpeningPath, // nor the opening one
-    NoCrossing,    // the pair's paths do not cross
-    NoSpeed,       // the closing row has no speed (its kind has none)
+    None,       // it has one
+    NoScale,    // the scheme has no scale
+    NoFromPath, // the closing row has no trajectory
+    NoToPath,   // the opening row has no trajectory
+    NoCrossing, // their paths do not cross
+    NoSpeed,    // the closing row's kind releases nothing that has to clear
+    NotAPair,   // a row index out of range, or a row with itself
 };
 
 // The minimum one ordered pair needs from the geometry.
@@ -40,13 +41,13 @@ struct TRequiredIntergreen {
     // False when the scheme has no scale, a row has no trajectory, the paths
     // do not cross or the closing kind has no speed: no minimum then.
     bool HasGeometry = false;
-    TNoGeometry Missing = TNoGeometry::NoScale;
     TPathPoint ConflictPoint; // the farthest along the closing stream, pixels
     double Clearing = 0;      // metres from the closing stream's start
     double Entering = 0;      // metres from the opening stream's start to the same point
     int Crossings = 0;        // crossing points of all the pair's paths
     TClearing Time;           // seconds before rounding, speed and vehicle
     int Required = 0;         // whole seconds
+    TNoGeometry Missing = TNoGeometry::None;
 };
 
 // The core, without the project: pairs are (closing, opening) row indexes.
@@ -60,6 +61,10 @@ struct TIntergreenEntry {
     std::string From, To; // row names, "3С"
     int Programmed = -1;  // seconds; -1 when no transition hands From to To
     std::string Where;    // the transition with the shortest time
+    // The phases (PhaseAt indexes) that transition leaves and reaches, -1
+    // for none or for the all-red state.
+    int FromPhase = -1;
+    int ToPhase = -1;
     TRequiredIntergreen Need;
     // Programmed shorter than a minimum the geometry gives.
     bool Short() const { return Need.HasGeometry && Programmed >= 0 && Programmed < Need.Required; }

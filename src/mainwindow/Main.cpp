@@ -287,6 +287,8 @@ void TMainForm::RebuildEditors(int page) {
     ControllersChanged();
     UpdateCaption();
     ActivatePage(page);
+    // Another project, or another state of it: the matrix follows.
+    RefreshIntergreen();
 }
 
 TSnapshot TMainForm::TakeSnapshot() const {
@@ -352,6 +354,7 @@ void TMainForm::ProjectEdited() {
     // A change the file keeps may change the diagram on show.
     if (FDiagramView != nullptr && FDiagramView->isVisible())
         FDiagramView->ProjectChanged();
+    RefreshIntergreen();
     UpdateEditActions();
 }
 

@@ -28,6 +28,7 @@ namespace tralcon {
 
 class TAbout;
 class TCheckForm;
+class TIntergreenForm;
 class TCompareForm;
 struct TDifference;
 class TSchemeForm;
@@ -107,6 +108,10 @@ class TMainForm : public QMainWindow, private TPageContext {
     // found no error or the engineer chose to go on.
     bool CheckBeforeSending(const std::vector<TBytes>& images, const QString& what);
     TCheckForm* CheckForm() const { return FCheckForm; }
+    // The intergreen matrix of the project and the scheme, in its window;
+    // it follows the edits while it is open.
+    void ShowIntergreen();
+    TIntergreenForm* IntergreenForm() const { return FIntergreenForm; }
     // "Сравнить с файлом…": the file chosen, or the one named.
     void CompareWithFile();
     void CompareWithFile(const QString& path);
@@ -187,6 +192,7 @@ class TMainForm : public QMainWindow, private TPageContext {
     QAction* actMinus = nullptr;
     QAction* actScheme = nullptr;
     QAction* actCheck = nullptr;
+    QAction* actIntergreen = nullptr;
     QAction* actCompareFile = nullptr;
     QAction* actPrintChanges = nullptr;
     QAction* actDiagram = nullptr;
@@ -244,6 +250,8 @@ class TMainForm : public QMainWindow, private TPageContext {
     // Every controller's image, as the export sends them.
     std::vector<TBytes> BuildImages() const;
     TCheckForm* ShowCheckForm(const std::vector<TFinding>& findings);
+    // The intergreen window computes again when it is on show.
+    void RefreshIntergreen();
     // Before the project on show is replaced: a modified project is saved,
     // dropped or kept as the engineer says; false keeps it.
     bool ConfirmDiscard();
@@ -319,6 +327,7 @@ class TMainForm : public QMainWindow, private TPageContext {
     std::vector<std::pair<QAction*, QAction*>> FContextEntries; // entry, action
     QStringList FRefusals;
     TCheckForm* FCheckForm = nullptr; // made when first used
+    TIntergreenForm* FIntergreenForm = nullptr;
     TCompareForm* FCompareForm = nullptr;
     TDiagramView* FDiagramView = nullptr;
     TUndoHistory* FUndo = nullptr;

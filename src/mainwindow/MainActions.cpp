@@ -65,6 +65,22 @@ QIcon CheckIcon() {
     return QIcon(pm);
 }
 
+// The intergreen matrix's image: two streams crossing, the closing one
+// green and the opening one red, and their conflict point.
+QIcon IntergreenIcon() {
+    QPixmap pm = IconCanvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(20, 160, 60), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(3, 12), QPointF(21, 12));
+    p.setPen(QPen(QColor(220, 30, 30), 2.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(12, 21), QPointF(12, 3));
+    p.setPen(QPen(QColor(40, 40, 60), 1.2));
+    p.setBrush(QColor(255, 255, 250));
+    p.drawEllipse(QPointF(12, 12), 3.6, 3.6);
+    return QIcon(pm);
+}
+
 // Undo's and redo's images: a turning arrow, to the left or to the right.
 QIcon TurnIcon(bool redo) {
     QPixmap pm = IconCanvas();
@@ -140,6 +156,11 @@ void TMainForm::BuildActions() {
         MakeAction(this, "actCheck", QStringLiteral("Проверка программы..."), aiScheme,
                    QStringLiteral("Проверить программу светофорного объекта"), QKeySequence("F7"));
     actCheck->setIcon(CheckIcon());
+    actIntergreen =
+        MakeAction(this, "actIntergreen", QStringLiteral("Промежуточные времена..."), aiScheme,
+                   QStringLiteral("Промежуточные времена: заданные программой и нужные по схеме"),
+                   QKeySequence());
+    actIntergreen->setIcon(IntergreenIcon());
     actCompareFile = MakeAction(this, "actCompareFile", QStringLiteral("Сравнить с файлом..."),
                                 aiOpen, QStringLiteral("Сравнить с файлом..."), QKeySequence());
     actDiagram =
@@ -172,7 +193,8 @@ void TMainForm::BuildActions() {
                          QStringLiteral("Завершение работы и выход"), QKeySequence("Alt+X"));
     // Shortcuts work wherever the focus is in the window.
     addActions({actNew, actOpen, actSave, actSaveAs, actExport, actPrint, actPlus, actMinus,
-                actScheme, actCheck, actDiagram, actUndo, actRedo, actHelp, actAbout, actExit});
+                actScheme, actCheck, actIntergreen, actDiagram, actUndo, actRedo, actHelp, actAbout,
+                actExit});
 
     connect(actNew, &QAction::triggered, this, [this] { Guard([this] { actNewExecute(); }); });
     connect(actOpen, &QAction::triggered, this, [this] { Guard([this] { actOpenExecute(); }); });
@@ -187,6 +209,8 @@ void TMainForm::BuildActions() {
     connect(actMinus, &QAction::triggered, this, [this] { Guard([this] { actMinusExecute(); }); });
     connect(actScheme, &QAction::triggered, this, [this] { FScheme->ShowScheme(); });
     connect(actCheck, &QAction::triggered, this, [this] { Guard([this] { RunCheck(); }); });
+    connect(actIntergreen, &QAction::triggered, this,
+            [this] { Guard([this] { ShowIntergreen(); }); });
     connect(actCompareFile, &QAction::triggered, this,
             [this] { Guard([this] { CompareWithFile(); }); });
     connect(actDiagram, &QAction::triggered, this, [this] { Guard([this] { ShowDiagram(); }); });
@@ -225,6 +249,7 @@ void TMainForm::BuildToolBars() {
     gap(12);
     addButton(actScheme, 30);
     addButton(actCheck, 30);
+    addButton(actIntergreen, 30);
     addButton(actDiagram, 30);
     auto* stretch = new QWidget(ToolBar1);
     stretch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -333,6 +358,7 @@ void TMainForm::BuildMenus() {
     PopupMenu1->addSeparator();
     entry(actScheme);
     entry(actCheck);
+    entry(actIntergreen);
     entry(actCompareFile);
     entry(actDiagram);
     PopupMenu1->addSeparator();

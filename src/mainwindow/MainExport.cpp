@@ -291,6 +291,7 @@ void TMainForm::actPrintExecute() {
     options.TemplateDir = PassportTemplateDir(FEnv.ProgramDir);
     options.Title = PassportTitleFromSettings(FEnv.SettingsPath);
     options.Changes = FPassportChanges;
+    options.Intergreen = PassportIntergreen(*FProject, FScheme->Scheme());
     options.Title.SourceFile = FSaveFileName.toStdString();
     if (!FSaveFileName.isEmpty() && FModified)
         options.Title.SourceFile += " (с изменениями, еще не сохраненными в нем)";

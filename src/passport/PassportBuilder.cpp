@@ -229,6 +229,16 @@ std::string HelpProjectText(const std::string& templateBytes, const std::string&
     return out;
 }
 
+std::optional<TIntergreenMatrix> PassportIntergreen(const TProject& project,
+                                                    const TSchemeDocument& scheme) {
+    try {
+        return ComputeIntergreenMatrix(project, scheme, project.Config().Intergreen,
+                                       project.Config().Intergreen.Method);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
 void BuildPassport(const TProject& project, const std::string& outputPath,
                    const TPassportPictures& pictures, const TPassportOptions& options) {
     const std::string& templateDir = options.TemplateDir;
@@ -274,10 +284,13 @@ void BuildPassport(const TProject& project, const std::string& outputPath,
     generated.push_back(WriteConflictScript(project, work.Path()));
     std::vector<TFinding> findings;
     if (options.RunCheck)
-        findings = CheckProject(project, project.Config().Check);
+        findings = CheckProject(project, project.Config().Check,
+                                options.Intergreen ? GeometryMinima(*options.Intergreen)
+                                                   : std::vector<TPairMinimum>{});
     WriteFile(work.File("Figures.js"),
               FiguresScriptText(project, options.Title, options.RunCheck ? &findings : nullptr,
-                                options.Changes ? &*options.Changes : nullptr));
+                                options.Changes ? &*options.Changes : nullptr,
+                                options.Intergreen ? &*options.Intergreen : nullptr));
     generated.push_back(work.File("Figures.js"));
 
     // The compiler writes into the work folder, whose name is plain ASCII

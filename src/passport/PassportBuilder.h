@@ -7,6 +7,7 @@
 #include "passport/DataScript.h"
 #include "passport/PassportFigures.h"
 
+#include "intergreen/IntergreenMatrix.h"
 #include "model/Errors.h"
 
 #include <chrono>
@@ -45,7 +46,16 @@ struct TPassportOptions {
     bool RunCheck = true;
     // The sheet of changes against a previous version, when asked for.
     std::optional<TPassportChanges> Changes;
+    // The sheet of intergreen times: the matrix computed by the caller
+    // from the scheme it holds; none leaves the sheet out.
+    std::optional<TIntergreenMatrix> Intergreen;
 };
+
+// The intergreen matrix for the passport: by the catalogue's method, from the
+// scheme the caller holds; none when the project does not compile (the
+// check's sheet says why).
+std::optional<TIntergreenMatrix> PassportIntergreen(const TProject& project,
+                                                    const TSchemeDocument& scheme);
 
 // Thrown when the caller cancelled the build: nothing was made, and there is
 // nothing to report beyond that.

@@ -1,6 +1,7 @@
 #include "passport/PassportFigures.h"
 
 #include "flash/SignalCheck.h"
+#include "intergreen/IntergreenText.h"
 #include "model/Project.h"
 #include "model/Timeline.h"
 #include "model/Trends.h"
@@ -51,11 +52,26 @@ void Findings(TLines& out, const std::vector<TFinding>& findings) {
                  ", " + Quoted(f.Text) + ");");
 }
 
+// The window's columns as texts, so that the passport reads as the window:
+// from, to, programmed, required, how it was found, and whether it is short.
+void Intergreens(TLines& out, const TIntergreenMatrix& m, int generalMin) {
+    out.Line("Intergreen.Done = 1;");
+    out.Line("Intergreen.Method = " + Quoted(MethodCaption(m.Method)) + ";");
+    out.Line("Intergreen.Scale = " + Quoted(ScaleText(m, generalMin)) + ";");
+    int i = 0;
+    for (const TIntergreenEntry& e : m.Entries)
+        out.Line("IntergreenList[" + N(i++) + "] = new IntergreenLine(" + Quoted(e.From) + ", " +
+                 Quoted(e.To) + ", " + Quoted(ProgrammedText(e)) + ", " +
+                 Quoted(e.Need.HasGeometry ? std::to_string(e.Need.Required) : "—") + ", " +
+                 Quoted(IntergreenHow(e, generalMin)) + ", " + N(e.Short() ? 1 : 0) + ");");
+}
+
 } // namespace
 
 std::string FiguresScriptText(const TProject& p, const TPassportTitle& title,
                               const std::vector<TFinding>* findings,
-                              const TPassportChanges* changes) {
+                              const TPassportChanges* changes,
+                              const TIntergreenMatrix* intergreen) {
     TLines out;
     out.Line("Title.Organisation = " + Quoted(title.Organisation) + ";");
     out.Line("Title.Engineer = " + Quoted(title.Engineer) + ";");
@@ -115,6 +131,8 @@ std::string FiguresScriptText(const TProject& p, const TPassportTitle& title,
         out.Line("Check.Done = 1;");
         Findings(out, *findings);
     }
+    if (intergreen)
+        Intergreens(out, *intergreen, p.Config().Check.IntergreenMin);
     if (changes) {
         out.Line("Changes.Since = " + Quoted(changes->Since) + ";");
         int i = 0;

@@ -4,7 +4,8 @@
 // them out again: each signal's durations as the transitions use them, each
 // cycle's phases, cycle time and call-sequence time, the sections of the
 // phase sequence, the start-up sequence, the options in words, the signal
-// program check, the title block and where the passport came from.
+// program check, the intergreen matrix, the title block and where the
+// passport came from.
 
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace tralcon {
 
 class TProject;
 struct TFinding;
+struct TIntergreenMatrix;
 
 // The title block and the origin of a passport; nothing of it is stored in
 // the project.
@@ -32,9 +34,11 @@ struct TPassportChanges {
 
 // The script's bytes: code page 1251, CR LF line ends. findings: the signal
 // program check's result, or none when it was not run; changes: none when
-// the passport is not compared with a previous version.
+// the passport is not compared with a previous version; intergreen: the
+// matrix of the project and its scheme, or none when it was not computed.
 std::string FiguresScriptText(const TProject& project, const TPassportTitle& title,
                               const std::vector<TFinding>* findings,
-                              const TPassportChanges* changes = nullptr);
+                              const TPassportChanges* changes = nullptr,
+                              const TIntergreenMatrix* intergreen = nullptr);
 
 } // namespace tralcon

@@ -117,7 +117,7 @@ TEST_F(IntergreenCli, WithoutAScaleNoMinimumAndABadMethodIsAUsageError) {
     CliRun r = Cli({"--config", Cfg, "intergreen", Nvt});
     ASSERT_EQ(r.Status, 0) << r.Err;
     EXPECT_TRUE(Has(r.Out, "у схемы нет масштаба")) << r.Out;
-    EXPECT_TRUE(Has(r.Out, ", по схеме не определить\n")) << r.Out;
+    EXPECT_TRUE(Has(r.Out, ", по схеме не определить: у схемы нет масштаба\n")) << r.Out;
     CliRun json = Cli({"--config", Cfg, "intergreen", Nvt, "--json"});
     EXPECT_TRUE(Has(json.Out, "\"metresPerPixel\":null")) << json.Out;
     EXPECT_TRUE(Has(json.Out, "\"required\":null,\"short\":false}")) << json.Out;
@@ -178,7 +178,7 @@ TEST_F(IntergreenCli, CheckUsesTheGeometricMinimumAndSaysWhich) {
          {2, 3},
          false,
          {"предупреждение: промежуточное время 1Т → 2Т: 2 с (фаза 1 → фаза 2), меньше 3 с "
-          "(общий порог: на схеме нет траектории 2Т)\n"}},
+          "(общий порог: у 2Т нет траектории на схеме)\n"}},
         {"no time at all stays an error, with the minimum",
          true,
          true,

@@ -12,6 +12,7 @@
 #include "mainwindow/DayPlansPage.h"
 #include "mainwindow/DiagramCanvas.h"
 #include "mainwindow/DiagramView.h"
+#include "mainwindow/IntergreenForm.h"
 #include "mainwindow/Main.h"
 #include "mainwindow/PhasesPage.h"
 #include "mainwindow/TrendsPage.h"
@@ -185,6 +186,12 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
         form.CheckForm()->grab().save(QStringLiteral("%1/tralcon-check.png").arg(out));
         form.CheckForm()->hide();
+    }
+    form.actIntergreen->trigger();
+    if (form.IntergreenForm() != nullptr) {
+        QApplication::processEvents();
+        form.IntergreenForm()->grab().save(QStringLiteral("%1/tralcon-intergreen.png").arg(out));
+        form.IntergreenForm()->hide();
     }
 
     // The scheme window: as opened, with a trajectory clicked, enlarged, and

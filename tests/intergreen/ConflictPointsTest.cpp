@@ -1,5 +1,6 @@
 #include "intergreen/ConflictPoints.h"
 #include "intergreen/IntergreenMatrix.h"
+#include "intergreen/IntergreenText.h"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +173,53 @@ TEST(RequiredIntergreens, FarthestConflictPointScaledAndTimedByTheMethod) {
     // Without a scale nothing has geometry.
     for (const auto& r : RequiredIntergreens(rows, pairs, 0, TIntergreenMethod::Russian, params))
         EXPECT_FALSE(r.HasGeometry);
+}
+
+// A pair without a minimum says why, and the text a reader gets names the
+// rows and the threshold the check falls back to.
+TEST(RequiredIntergreens, APairWithoutGeometrySaysWhy) {
+    std::vector<TRowStreams> rows(5);
+    rows[0].Paths = {Line({{0, 0}, {100, 0}})};
+    rows[0].SpeedKmh = 40;
+    rows[1].Paths = {Line({{50, -50}, {50, 50}})};
+    rows[1].SpeedKmh = 0;  // a kind that releases nothing to clear
+    rows[2].SpeedKmh = 40; // no trajectory
+    rows[3].Paths = {Line({{0, 10}, {100, 10}})};
+    rows[3].SpeedKmh = 40;
+    rows[4] = rows[0];
+    const TIntergreenParams params;
+    struct Case {
+        std::pair<int, int> Pair;
+        double MetresPerPixel;
+        TNoGeometry Missing;
+        const char* Text;
+    } cases[] = {
+        {{0, 1}, 0.2, TNoGeometry::None, ""},
+        {{0, 1}, 0, TNoGeometry::NoScale, "у схемы нет масштаба"},
+        {{2, 0}, 0.2, TNoGeometry::NoFromPath, "у 2Т нет траектории на схеме"},
+        {{0, 2}, 0.2, TNoGeometry::NoToPath, "у 2Т нет траектории на схеме"},
+        {{0, 3}, 0.2, TNoGeometry::NoCrossing, "траектории 0Т и 3Т на схеме не пересекаются"},
+        {{1, 0}, 0.2, TNoGeometry::NoSpeed, "у 1Т нет скорости подхода"},
+        {{0, 0}, 0.2, TNoGeometry::NotAPair, "не пара конфликтующих направлений"},
+        {{0, 9}, 0.2, TNoGeometry::NotAPair, "не пара конфликтующих направлений"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Text);
+        const auto r = RequiredIntergreens(rows, {c.Pair}, c.MetresPerPixel,
+                                           TIntergreenMethod::Russian, params);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_EQ(r[0].Missing, c.Missing);
+        EXPECT_EQ(r[0].HasGeometry, c.Missing == TNoGeometry::None);
+        TIntergreenEntry e;
+        e.From = std::to_string(c.Pair.first) + "Т";
+        e.To = std::to_string(c.Pair.second) + "Т";
+        e.Need = r[0];
+        EXPECT_EQ(NoGeometryReason(e), c.Text);
+        if (!e.Need.HasGeometry) {
+            EXPECT_EQ(IntergreenHow(e, 3), "по схеме не определить: " + std::string(c.Text) +
+                                               "; проверка берёт общий порог 3 с (IntergreenMin)");
+        }
+    }
 }
 
 } // namespace

@@ -3,9 +3,11 @@
 
 #include "TestUtil.h"
 #include "model/Project.h"
+#include "passport/PassportBuilder.h"
 #include "persistence/Config.h"
 #include "persistence/ProjExp.h"
 #include "platform/Cp1251.h"
+#include "support/IntergreenFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -364,6 +366,46 @@ TEST(PassportFigures, ScriptTextKeepsCharactersTheCodePageLacks) {
     EXPECT_NE(with.find("ChangeList[0] = '" + ToCp1251("Направление 1Т: Желтый 3 ") + "\\u2192" +
                         ToCp1251(" 4 с") + "';\r\nChangeList[1] = '" + ToCp1251("Цикл 1") + "';"),
               std::string::npos);
+}
+
+// The passport's intergreen sheet: the programmed times are the closing
+// rows' yellow starts (the fixture counts them), the minimum is the Russian
+// formula worked by hand for 20 m at 40 km/h with a 6 m vehicle:
+// 40 / (7.2 * 3.1) + 3.6 * (20 + 6) / 40 = 1.79 + 2.34 = 4.13 s, so 5.
+TEST(PassportFigures, IntergreenSheetAgainstHandCountedTimes) {
+    auto config = test::CatalogueFromText(test::kSmallCatalogue);
+    TProject p(*config);
+    p.NewProject(config->ModelList[0]);
+    TSchemeDocument scheme;
+    test::BuildIntergreenFixture(p, scheme);
+    const std::optional<TIntergreenMatrix> matrix = PassportIntergreen(p, scheme);
+    ASSERT_TRUE(matrix.has_value());
+    const std::string text = FromCp1251(FiguresScriptText(p, {}, nullptr, nullptr, &*matrix));
+    const std::string t1 = p.TrendName(0), t2 = p.TrendName(1), t3 = p.TrendName(2);
+    const std::string how = "до точки конфликта 20.0 м, у встречного 20.0 м, скорость 40 км/ч, "
+                            "длина ТС 6.0 м: 4.13 с";
+    EXPECT_TRUE(HasLine(text, "Intergreen.Done = 1;")) << text;
+    EXPECT_TRUE(HasLine(text, "Intergreen.Method = 'по методике РФ (промежуточный такт)';"));
+    EXPECT_TRUE(HasLine(text, "Intergreen.Scale = 'Масштаб схемы: 0.20 м в точке';")) << text;
+    // By closing row, then opening row; 4 < 5 is short, 6 is not.
+    EXPECT_TRUE(HasLine(text, "IntergreenList[0] = new IntergreenLine('" + t1 + "', '" + t2 +
+                                  "', '" + std::to_string(test::kFixtureYellow1) +
+                                  " (фаза 1 \\u2192 фаза 2)', '5', '" + how + "', 1);"))
+        << text;
+    EXPECT_TRUE(HasLine(text, "IntergreenList[1] = new IntergreenLine('" + t1 + "', '" + t3 +
+                                  "', '—', '—', 'по схеме не определить: у " + t3 +
+                                  " нет траектории на схеме; проверка берёт общий порог " +
+                                  std::to_string(config->Check.IntergreenMin) +
+                                  " с (IntergreenMin)', 0);"))
+        << text;
+    EXPECT_TRUE(HasLine(text, "IntergreenList[2] = new IntergreenLine('" + t2 + "', '" + t1 +
+                                  "', '" + std::to_string(test::kFixtureYellow2) +
+                                  " (фаза 2 \\u2192 фаза 1)', '5', '" + how + "', 0);"))
+        << text;
+    EXPECT_EQ(CountPrefix(text, "IntergreenList["), 4);
+
+    // Without a matrix there is no sheet.
+    EXPECT_EQ(FiguresScriptText(p, {}, nullptr).find("Intergreen"), std::string::npos);
 }
 
 } // namespace
