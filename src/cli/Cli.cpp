@@ -551,6 +551,8 @@ int CmdSample(Context& c) {
     TProject project(c.Catalogue());
     TSchemeDocument scheme;
     BuildSampleProject(project, scheme);
+    if (c.Args.Flag("--scaled"))
+        SetSampleScale(scheme);
     SaveProject(path, project, scheme);
     return 0;
 }
@@ -580,7 +582,9 @@ const std::vector<Command>& Commands() {
         {"models", "models", "print the controller catalogue and the switches", CmdModels},
         {"new", "new --model M -o FILE.NVT", "write a new project with a controller of model #M",
          CmdNew},
-        {"sample", "sample -o FILE.NVT", "write the sample crossroad", CmdSample},
+        {"sample", "sample [--scaled] -o FILE.NVT",
+         "write the sample crossroad; --scaled: with the scheme's scale, for the intergreen minima",
+         CmdSample},
         {"diagram", "diagram FILE.NVT --cycle N -o OUT.svg|OUT.png",
          "draw the timing diagram of cycle N (from 0)", CmdDiagram},
         {"scheme", "scheme FILE.NVT [--phase N] [--screen] -o OUT.gif|OUT.png",
@@ -647,7 +651,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
                        {"--config", "-o", "--output", "--controller", "--model", "--port",
                         "--cycle", "--image", "--phase", "--pdf", "--organisation", "--engineer",
                         "--revision", "--since", "--method"},
-                       {"--help", "-h", "--set", "--strict", "--json", "--screen"});
+                       {"--help", "-h", "--set", "--strict", "--json", "--screen", "--scaled"});
         if (parsed.Flag("--help") || parsed.Flag("-h") || parsed.Command() == "help") {
             PrintHelp(out);
             return 0;

@@ -258,4 +258,8 @@ void BuildSampleProject(TProject& project, TSchemeDocument& scheme) {
     Builder{project, scheme}.Run();
 }
 
+void SetSampleScale(TSchemeDocument& scheme) {
+    scheme.SetScale({{70, 60}, {130, 60}, 14.0});
+}
+
 } // namespace tralcon::cli

@@ -11,5 +11,8 @@ namespace tralcon::cli {
 // model with at least 12 red-capable, 6 yellow and 12 green-capable outputs
 // (the largest model of the catalogue is taken).
 void BuildSampleProject(TProject& project, TSchemeDocument& scheme);
+// The sample's scale: the pedestrian crossing over the north arm (4П), 60
+// points of the plan, taken as 14 m (four lanes of 3.5 m).
+void SetSampleScale(TSchemeDocument& scheme);
 
 } // namespace tralcon::cli

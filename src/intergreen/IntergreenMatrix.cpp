@@ -113,10 +113,9 @@ TPairMinimum PairMinimum(const TRequiredIntergreen& r, const std::string& from,
 std::string MinimumReason(const TRequiredIntergreen& need, const std::string& from,
                           const std::string& to) {
     if (need.HasGeometry) {
-        std::string s = "по схеме: до точки конфликта " + Metres(need.Clearing) + " м, ";
-        if (need.Time.Walking)
-            s += "пешком ";
-        return s + "скорость " + FixedText(need.Time.SpeedKmh, 0) + " км/ч";
+        return "по схеме: до точки конфликта " + Metres(need.Clearing) + " м, " +
+               (need.Time.Walking ? "пешком " : "скорость ") + FixedText(need.Time.SpeedKmh, 0) +
+               " км/ч";
     }
     TIntergreenEntry e;
     e.From = from;

@@ -3,6 +3,7 @@
 #include "cli/CliArgs.h"
 #include "model/Project.h"
 #include "persistence/ByteStream.h"
+#include "persistence/Config.h"
 #include "persistence/ProjExp.h"
 #include "platform/Cp1251.h"
 #include "scheme/SchemeDocument.h"
@@ -210,6 +211,57 @@ TEST_F(CliProject, BundledSampleIsUpToDateAndCompiles) {
     CliRun info = Cli({"info", File("s.NVT")});
     EXPECT_NE(info.Out.find("Ф4  мин. 15 с  зеленые: 7ТВП 4П 5Пм"), std::string::npos) << info.Out;
     EXPECT_NE(info.Out.find("Схема: 16 объектов, фоновый рисунок"), std::string::npos);
+}
+
+// The sample with its scheme's scale (the crossing 4П, 60 points, as 14 m):
+// the check holds each pair to the minimum its drawn geometry needs, and
+// lengthening a clearance clears the findings it should.
+TEST_F(CliProject, ScaledSampleIsBundledAndItsPairsMeetTheirGeometry) {
+    ASSERT_EQ(Cli({"sample", "--scaled", "-o", File("s.NVT")}).Status, 0);
+    EXPECT_EQ(test::ReadBytes(File("s.NVT")),
+              test::ReadBytes(std::string(TRALCON_SOURCE_DIR) + "/data/examples/Sample-scale.NVT"))
+        << "regenerate with `tralcon-cli sample --scaled -o data/examples/Sample-scale.NVT`";
+    ASSERT_EQ(Cli({"resave", File("s.NVT"), "-o", File("r.NVT")}).Status, 0);
+    EXPECT_EQ(test::ReadBytes(File("s.NVT")), test::ReadBytes(File("r.NVT")));
+
+    // Worked by hand: 1Т runs straight down x = 88 from y = 8, 2Т straight
+    // across y = 118, so they meet 110 points along 1Т: 110 * 14 / 60 =
+    // 25.67 m. At 40 km/h, a = 3.1 m/s^2 and a 6 m vehicle the Russian
+    // formula gives 40 / 22.32 + 3.6 * 31.67 / 40 = 1.79 + 2.85 = 4.64 s, so 5.
+    CliRun before = Cli({"check", File("s.NVT")});
+    EXPECT_EQ(before.Status, 1);
+    const std::string short12 =
+        "ошибка: промежуточное время 1Т → 2Т: 3 с (фаза 1 → фаза 2), нужно не меньше 5 с (по "
+        "схеме: до точки конфликта 25.7 м, скорость 40 км/ч)\n";
+    EXPECT_NE(before.Out.find(short12), std::string::npos) << before.Out;
+    // A walker on 5Пм clears 12.1 m (52 points) at 5 km/h: 8.74 s, so 9.
+    EXPECT_NE(before.Out.find("ошибка: промежуточное время 5Пм → 2Т: 0 с (фаза 1 → фаза 2), "
+                              "конфликтующие потоки без промежуточного времени, нужно не меньше "
+                              "9 с (по схеме: до точки конфликта 12.1 м, пешком 5 км/ч)\n"),
+              std::string::npos)
+        << before.Out;
+
+    // The engineer gives 1Т two more seconds of clearance: yellow from 5 s
+    // before the end of the transition, red from 2 s.
+    {
+        const auto config = LoadConfiguration(std::string(TRALCON_SOURCE_DIR) + "/data/NVT-3.cfg");
+        TLoadedProject loaded = LoadProject(File("s.NVT"), *config);
+        TTrend* t = loaded.Project->TrendAt(0);
+        ASSERT_EQ(loaded.Project->TrendName(0), "1Т");
+        t->SetTime(2, 8);
+        t->SetTime(3, 5);
+        t->SetTime(4, 2);
+        SaveProject(File("s.NVT"), *loaded.Project, *loaded.Scheme);
+    }
+    CliRun after = Cli({"check", File("s.NVT")});
+    EXPECT_EQ(after.Out.find(short12), std::string::npos) << after.Out;
+    for (const char* line :
+         {"сведение: промежуточное время 1Т → 2Т: 5 с (фаза 1 → фаза 2), нужно не меньше 5 с",
+          "сведение: промежуточное время 1Т → 4П: 5 с (фаза 1 → фаза 2), нужно не меньше 4 с",
+          "сведение: промежуточное время 1Т → 6Тв: 5 с (фаза 1 → фаза 2), нужно не меньше 5 с"})
+        EXPECT_NE(after.Out.find(line), std::string::npos) << line << "\n" << after.Out;
+    // The pedestrians' 0 s clearances are still errors.
+    EXPECT_EQ(after.Status, 1);
 }
 
 } // namespace
