@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <sstream>
 
 namespace tralcon {
@@ -34,9 +35,13 @@ bool HaveTools() {
                "command -v chmcmd >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0;
 }
 
-// The passport's text as pdftotext lays it out.
-std::string PassportText(const TProject& project, const test::TempDir& dir) {
+// The passport's text as pdftotext lays it out; with a scheme, its sheet of
+// intergreen times too.
+std::string PassportText(const TProject& project, const test::TempDir& dir,
+                         const TSchemeDocument* scheme = nullptr) {
     TPassportOptions o;
+    if (scheme != nullptr)
+        o.Intergreen = PassportIntergreen(project, *scheme);
     o.TemplateDir = PassportTemplateDir(TRALCON_BIN_DIR);
     o.TempDir = dir.Path();
     o.Now = [] { return TLocalDateTime{2024, 3, 7, 9, 5, 4}; };
@@ -258,6 +263,68 @@ TEST_F(PassportFigures, TheSampleSaysWhatTheProgramRuns) {
     ASSERT_TRUE(figures.count("1Т"));
     EXPECT_EQ(figures.at("1Т")[0], 3);
     EXPECT_EQ(figures.at("1Т")[1], 3);
+}
+
+// The scaled sample's sheet of intergreen times against figures worked by
+// hand from its drawing: 1Т runs straight down x = 88 from y = 8 and 2Т
+// straight across y = 118, so they meet 110 points along 1Т, 25.7 m at 14 m
+// for 60 points; 40 / (7.2 * 3.1) + 3.6 * (25.67 + 6) / 40 = 4.64 s, so 5.
+// The program gives 3 s: 1Т's yellow, the last 3 s of the transition from
+// phase 1, before 2Т opens with phase 2. The check's sheet says the same.
+TEST_F(PassportFigures, TheIntergreenSheetMatchesTheDrawing) {
+    const std::string source = TRALCON_SOURCE_DIR;
+    auto config = LoadConfiguration(source + "/data/NVT-3.cfg");
+    TLoadedProject loaded = LoadProject(source + "/data/examples/Sample-scale.NVT", *config);
+    ASSERT_TRUE(loaded.Scheme->HasScale());
+    const std::string text = PassportText(*loaded.Project, Dir, loaded.Scheme.get());
+    const std::vector<std::string> lines = Lines(text);
+    // A line of the sheet wraps its cells onto the lines below it: each
+    // column's words keep their order among the row's words.
+    std::set<std::string> names;
+    for (int i = 0; i < loaded.Project->TrendCount(); ++i)
+        names.insert(loaded.Project->TrendName(i));
+    auto row = [&](const std::string& from, const std::string& to) {
+        std::vector<std::string> words;
+        bool inside = false;
+        for (const std::string& line : lines) {
+            const std::vector<std::string> t = Tokens(line);
+            const bool starts = t.size() >= 2 && names.count(t[0]) && names.count(t[1]);
+            if (starts)
+                inside = t[0] == from && t[1] == to;
+            else if (t.empty())
+                inside = false;
+            if (inside)
+                words.insert(words.end(), t.begin(), t.end());
+        }
+        return words;
+    };
+    auto holds = [](const std::vector<std::string>& words, const std::string& cell) {
+        std::size_t at = 0;
+        for (const std::string& w : Tokens(cell)) {
+            while (at < words.size() && words[at] != w)
+                ++at;
+            if (at++ >= words.size())
+                return false;
+        }
+        return true;
+    };
+    const std::vector<std::string> t12 = row("1Т", "2Т");
+    EXPECT_TRUE(holds(t12, "1Т 2Т 3 (фаза 1 → фаза 2)")) << text;
+    EXPECT_TRUE(holds(t12, "5 до точки конфликта 25.7 м, у встречного 18.7 м, скорость 40 км/ч, "
+                           "длина ТС 6.0 м: 4.64 с"))
+        << text;
+    // A walker on 5Пм, 12.1 m (52 points) at 5 km/h: 8.74 s, so 9.
+    const std::vector<std::string> p2 = row("5Пм", "2Т");
+    EXPECT_TRUE(holds(p2, "5Пм 2Т 0 (фаза 1 → фаза 2)")) << text;
+    EXPECT_TRUE(holds(p2, "9 до точки конфликта 12.1 м, у встречного 12.1 м, скорость 5 км/ч, "
+                          "пешком: 8.74 с"))
+        << text;
+    const QString all = QString::fromStdString(text).simplified();
+    EXPECT_TRUE(all.contains(QStringLiteral("Масштаб схемы: 0.23 м в точке"))) << text;
+    EXPECT_TRUE(all.contains(QStringLiteral("промежуточное время 1Т → 2Т: 3 с (фаза 1 → фаза 2), "
+                                            "нужно не меньше 5 с (по схеме: до точки конфликта "
+                                            "25.7 м, скорость 40 км/ч)")))
+        << text;
 }
 
 TEST_F(PassportFigures, GeneratedProjectsSayWhatTheyRun) {
