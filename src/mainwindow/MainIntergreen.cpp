@@ -23,17 +23,19 @@ void TMainForm::ShowIntergreen() {
             FConfig->Intergreen.Method, FConfig->Check.IntergreenMin);
         connect(FIntergreenForm, &TIntergreenForm::PairChosen, this,
                 [this](const TIntergreenEntry& e) {
-                    if (e.Need.HasGeometry)
-                        FScheme->ShowConflictPoint(e.Need.FromRow, e.Need.ToRow,
-                                                   e.Need.ConflictPoint.X, e.Need.ConflictPoint.Y);
-                    else
-                        FScheme->ShowConflictPoint(-1, -1, 0, 0);
                     // The transition that hands the closing row over: it
                     // follows the phase it leaves, or the all-red state
                     // before the phase it reaches.
                     const int phase = e.FromPhase >= 0 ? e.FromPhase : e.ToPhase;
                     ActivatePage(pgPhases);
                     FPhasesPage->SelectCell(phase, e.Need.FromRow);
+                    // After the phase: choosing it shows the phase on the
+                    // scheme, which would take the pair's view away.
+                    if (e.Need.HasGeometry)
+                        FScheme->ShowConflictPoint(e.Need.FromRow, e.Need.ToRow,
+                                                   e.Need.ConflictPoint.X, e.Need.ConflictPoint.Y);
+                    else
+                        FScheme->ShowConflictPoint(-1, -1, 0, 0);
                 });
         connect(FIntergreenForm, &TIntergreenForm::Hidden, this,
                 [this] { FScheme->ShowConflictPoint(-1, -1, 0, 0); });

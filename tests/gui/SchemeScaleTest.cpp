@@ -3,7 +3,9 @@
 
 #include "GuiTestUtil.h"
 #include "mainwindow/CheckForm.h"
+#include "mainwindow/IntergreenForm.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/PhasesPage.h"
 #include "mainwindow/UndoSnapshots.h"
 #include "persistence/Config.h"
 #include "persistence/ProjExp.h"
@@ -14,6 +16,7 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTreeWidget>
 
 using namespace tralcon;
 using namespace tralcon::test;
@@ -97,6 +100,7 @@ class SchemeScaleTest : public QObject {
     void rowSpeedIsEditedBesideTheDirection();
     void conflictPointIsMarkedUntilTheFocusMoves();
     void scaleAndSpeedAreUndoStepsAndTheCheckUsesThem();
+    void aPairChosenInTheIntergreenWindowIsMarkedOnTheScheme();
 };
 
 void SchemeScaleTest::scaleLineIsDrawnThenAskedInMetres() {
@@ -241,6 +245,37 @@ void SchemeScaleTest::scaleAndSpeedAreUndoStepsAndTheCheckUsesThem() {
     undo->redo();
     QCOMPARE(w.Form->SchemeForm()->Scheme().Scale(), (TSchemeScale{{0, 0}, {100, 0}, 10.0}));
     QVERIFY(geometric() > 0);
+}
+
+void SchemeScaleTest::aPairChosenInTheIntergreenWindowIsMarkedOnTheScheme() {
+    TWindowFixture w;
+    w.RealFiles = true;
+    w.RealImages = true;
+    w.Create();
+    QVERIFY(w.Form->OpenProject(QString::fromStdString(std::string(TRALCON_SOURCE_DIR) +
+                                                       "/data/examples/Sample-scale.NVT")));
+    w.Form->actIntergreen->trigger();
+    TIntergreenForm* form = w.Form->IntergreenForm();
+    QVERIFY(form != nullptr);
+    QTreeWidgetItem* line = nullptr;
+    for (int i = 0; i < form->lvPairs->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = form->lvPairs->topLevelItem(i);
+        if (item->text(TIntergreenForm::colFrom) == QStringLiteral("1Т") &&
+            item->text(TIntergreenForm::colTo) == QStringLiteral("2Т"))
+            line = item;
+    }
+    QVERIFY(line != nullptr);
+    form->lvPairs->setCurrentItem(line);
+    // 1Т runs down x = 88, 2Т across y = 118: they meet at (88, 118).
+    TSchemeForm* scheme = w.Form->SchemeForm();
+    QVERIFY(scheme->CRScheme->ConflictMark().has_value());
+    QCOMPARE(*scheme->CRScheme->ConflictMark(), QPointF(88, 118));
+    QCOMPARE(scheme->SignalsShown()[0], TAspectColor::Yellow);
+    QCOMPARE(scheme->SignalsShown()[1], TAspectColor::Green);
+    // The phases page shows the phase the transition leaves.
+    QCOMPARE(w.Form->PhasesPage()->SelectedPhase(), w.Form->Project().PhaseAt(0));
+    form->hide();
+    QVERIFY(!scheme->CRScheme->ConflictMark().has_value());
 }
 
 QTEST_MAIN(SchemeScaleTest)
