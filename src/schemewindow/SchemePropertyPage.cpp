@@ -99,6 +99,12 @@ TSchemePropertyPage::TSchemePropertyPage(QWidget* parent) : QStackedWidget(paren
     stSecond->setObjectName(QStringLiteral("stSecond"));
     static_cast<QVBoxLayout*>(second->layout())->addStretch();
     addWidget(second);
+
+    QWidget* pair = TitledPage(QStringLiteral("Точка конфликта"), &stPair);
+    stPair->setObjectName(QStringLiteral("stPair"));
+    stPair->setWordWrap(true);
+    static_cast<QVBoxLayout*>(pair->layout())->addStretch();
+    addWidget(pair);
     ShowNone();
 }
 
@@ -132,6 +138,13 @@ void TSchemePropertyPage::ShowSecond(const QString& text) {
     FPoint = nullptr;
     stSecond->setText(text);
     setCurrentIndex(tsSecond);
+}
+
+void TSchemePropertyPage::ShowPair(const QString& text) {
+    FObject = nullptr;
+    FPoint = nullptr;
+    stPair->setText(text);
+    setCurrentIndex(tsPair);
 }
 
 void TSchemePropertyPage::ShowTrend(const QString& trend, TvxSchemeObject* object, int objectNumber,

@@ -20,7 +20,7 @@ class TvxSpinEdit;
 class TSchemePropertyPage : public QStackedWidget {
     Q_OBJECT
   public:
-    enum TPage { tsNone = 0, tsTrend = 1, tsPhase = 2, tsSecond = 3 };
+    enum TPage { tsNone = 0, tsTrend = 1, tsPhase = 2, tsSecond = 3, tsPair = 4 };
 
     explicit TSchemePropertyPage(QWidget* parent = nullptr);
 
@@ -28,6 +28,8 @@ class TSchemePropertyPage : public QStackedWidget {
     void ShowPhase(const QString& number);
     // A second of the cycle on show: its time and step.
     void ShowSecond(const QString& text);
+    // Two conflicting streams and the point where they meet.
+    void ShowPair(const QString& text);
     // object none: no object group; point none: no point group. The numbers
     // are the nodes' positions from 1.
     void ShowTrend(const QString& trend, TvxSchemeObject* object, int objectNumber,
@@ -45,6 +47,7 @@ class TSchemePropertyPage : public QStackedWidget {
     QLabel* stTrend = nullptr;
     QLabel* stPhase = nullptr;
     QLabel* stSecond = nullptr;
+    QLabel* stPair = nullptr;
     QGroupBox* gbArrow = nullptr;
     QGroupBox* gbPoint = nullptr;
     TvxSpinEdit* seCurveX = nullptr;

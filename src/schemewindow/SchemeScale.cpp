@@ -92,14 +92,15 @@ void TSchemeForm::ShowConflictPoint(int closingRow, int openingRow, double x, do
                                       TAspectColor::Dark);
     aspects[static_cast<std::size_t>(closingRow)] = TAspectColor::Yellow;
     aspects[static_cast<std::size_t>(openingRow)] = TAspectColor::Green;
-    std::string caption;
-    if (FProject != nullptr)
-        caption = FProject->TrendName(closingRow) + " → " + FProject->TrendName(openingRow) +
-                  ": точка конфликта";
     if (!isVisible())
         ShowScheme();
-    ShowSignalsOnScheme(aspects, caption);
+    ShowSignalsOnScheme(aspects);
     CRScheme->SetConflictMark(QPointF(x, y));
+    if (FProject != nullptr)
+        Properties->ShowPair(QStringLiteral("%1 закрывается (жёлтым), %2 открывается (зелёным); "
+                                            "точка отмечена красным кругом")
+                                 .arg(QString::fromStdString(FProject->TrendName(closingRow)),
+                                      QString::fromStdString(FProject->TrendName(openingRow))));
 }
 
 } // namespace tralcon

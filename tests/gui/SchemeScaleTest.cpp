@@ -195,6 +195,8 @@ void SchemeScaleTest::conflictPointIsMarkedUntilTheFocusMoves() {
     QCOMPARE(f.Form.SignalsShown()[0], TAspectColor::Yellow);
     QCOMPARE(f.Form.SignalsShown()[1], TAspectColor::Green);
     QCOMPARE(f.Form.SignalsShown()[2], TAspectColor::Dark);
+    QCOMPARE(f.Form.Properties->currentIndex(), int(TSchemePropertyPage::tsPair));
+    QVERIFY(f.Form.Properties->stPair->text().startsWith(QStringLiteral("1Т закрывается")));
     // The ring round the point, 5 scheme pixels out, at 2x.
     const QImage shot = f.C()->grab().toImage();
     QVERIFY(Near(shot, 121 + 10, 141, Reddish));
