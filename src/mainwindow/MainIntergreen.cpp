@@ -26,9 +26,11 @@ void TMainForm::ShowIntergreen() {
                     // The transition that hands the closing row over: it
                     // follows the phase it leaves, or the all-red state
                     // before the phase it reaches.
-                    const int phase = e.FromPhase >= 0 ? e.FromPhase : e.ToPhase;
                     ActivatePage(pgPhases);
-                    FPhasesPage->SelectCell(phase, e.Need.FromRow);
+                    if (e.FromPhase >= 0)
+                        FPhasesPage->ShowTransition(e.FromPhase, e.Need.FromRow);
+                    else
+                        FPhasesPage->SelectCell(e.ToPhase, e.Need.FromRow);
                     // After the phase: choosing it shows the phase on the
                     // scheme, which would take the pair's view away.
                     if (e.Need.HasGeometry)

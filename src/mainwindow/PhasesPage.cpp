@@ -10,6 +10,8 @@
 #include "widgets/GridSizing.h"
 #include "widgets/InplaceEditor.h"
 
+#include <QPainter>
+
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QPainter>
@@ -49,6 +51,7 @@ TPhasesPage::TPhasesPage(TPageContext& context) : TMainPage(context, "tsPhases",
     dgPhases->OnDrawCell = [this](QPainter& p, int c, int r, const QRect& rect) {
         DrawPhaseRowsCell(p, Project(), dgPhases, c, r, rect, FStepsExpanded,
                           TPhaseRowsTable::Phases, c == FSelPhaseCol && r >= 1, -1, &FColumns);
+        DrawTransitionMark(p, c, r, rect);
         DrawFocus(p, c, r, rect);
     };
     // Only the left button edits; the right one selects and opens the menu.
@@ -63,6 +66,7 @@ TPhasesPage::TPhasesPage(TPageContext& context) : TMainPage(context, "tsPhases",
 }
 
 void TPhasesPage::Reset() {
+    FMarkedTransition = nullptr;
     FStepsExpanded = false;
     FWidest.clear();
     FSelPhase = Project().PhaseAt(0);
@@ -129,6 +133,7 @@ void TPhasesPage::Refresh() {
 }
 
 void TPhasesPage::CellClick(int c, int r, bool edit) {
+    FMarkedTransition = nullptr;
     TProject& project = Project();
     Context().Inplace().Close();
     FSelPhase = ColumnPhase(c);
@@ -343,6 +348,10 @@ void TPhasesPage::Minus() {
 // and Down from row to row below the titles; Space toggles the signal of the
 // row, Enter opens the minimum-time editor on the Tmin row or toggles too.
 bool TPhasesPage::KeyDown(QKeyEvent* e) {
+    if (FMarkedTransition != nullptr) {
+        FMarkedTransition = nullptr;
+        dgPhases->Invalidate();
+    }
     const int columns = static_cast<int>(FColumns.size());
     switch (e->key()) {
     case Qt::Key_Left:
@@ -379,6 +388,43 @@ bool TPhasesPage::KeyDown(QKeyEvent* e) {
     default:
         return false;
     }
+}
+
+void TPhasesPage::ShowTransition(int phase, int row) {
+    SelectCell(phase, row);
+    FMarkedTransition = phase >= 0 ? Project().PhaseAt(phase) : nullptr;
+    FMarkedRow = row;
+    // The whole transition into view: its last column, then the phase.
+    for (int c = static_cast<int>(FColumns.size()); c >= 1; --c)
+        if (IsTransitionColumn(c, FMarkedTransition)) {
+            dgPhases->ScrollIntoView(c, -1);
+            break;
+        }
+    if (FSelPhaseCol > 0)
+        dgPhases->ScrollIntoView(FSelPhaseCol, -1);
+    dgPhases->Invalidate();
+}
+
+bool TPhasesPage::IsTransitionColumn(int col, const TPhase* phase) const {
+    if (phase == nullptr || col < 1 || col - 1 >= static_cast<int>(FColumns.size()))
+        return false;
+    const int row = FColumns[static_cast<std::size_t>(col - 1)];
+    if (row < 0 || row >= Project().RowCount(FStepsExpanded))
+        return false;
+    const TRowLocation loc = Project().LocateRow(row, FStepsExpanded, -1);
+    return loc.Phase == phase && loc.SubRow >= 1 && !loc.Entry;
+}
+
+// A pair's transition: the closing row's cells in it framed in red.
+void TPhasesPage::DrawTransitionMark(QPainter& p, int c, int r, const QRect& rect) {
+    if (FMarkedTransition == nullptr || r != FMarkedRow + kPhaseRowsTitleRows ||
+        !IsTransitionColumn(c, FMarkedTransition))
+        return;
+    p.save();
+    p.setPen(QPen(kTransitionMarkColor, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRect(QRectF(rect).adjusted(1, 1, -1, -1));
+    p.restore();
 }
 
 // The keyboard's cell is framed while the table has the focus.

@@ -8,6 +8,8 @@
 
 #include "mainwindow/MainPage.h"
 
+#include <QColor>
+
 #include <unordered_map>
 #include <vector>
 
@@ -51,6 +53,13 @@ class TPhasesPage : public TMainPage {
     // Shows the phase (PhaseAt index) and the signal row a finding names;
     // -1 leaves either as it is.
     void SelectCell(int phase, int row);
+    // SelectCell, and the row's cells in the transition that follows the
+    // phase framed (a pair of the intergreen window), until the next click
+    // or key in the table.
+    void ShowTransition(int phase, int row);
+    const TPhase* MarkedTransition() const { return FMarkedTransition; }
+    // Whether the grid column shows a step of the phase's transition.
+    bool IsTransitionColumn(int col, const TPhase* phase) const;
 
     const TPhase* SelectedPhase() const { return FSelPhase; }
     int SelectedPhaseCol() const { return FSelPhaseCol; }
@@ -61,6 +70,8 @@ class TPhasesPage : public TMainPage {
     TPhase* ColumnPhase(int col) const;
     // The grid column of the phase's main step, -1 for none.
     int PhaseColumn(const TPhase* phase) const;
+
+    static inline const QColor kTransitionMarkColor{200, 0, 0};
 
     QPushButton* btnShowDetails = nullptr;
     QPushButton* btnEnableCallPhases = nullptr;
@@ -80,12 +91,15 @@ class TPhasesPage : public TMainPage {
     bool KeyDown(QKeyEvent* e);
     void OpenMinTimeEditor();
     void DrawFocus(QPainter& p, int col, int row, const QRect& rect);
+    void DrawTransitionMark(QPainter& p, int col, int row, const QRect& rect);
 
     bool FStepsExpanded = false;
     TPhase* FSelPhase = nullptr;
     int FSelPhaseCol = -1;
     int FSelPhaseRow = -1;
     int FUpdating = 0;
+    const TPhase* FMarkedTransition = nullptr;
+    int FMarkedRow = -1; // a signal row
     // The sequence's row under each grid column past the titles (-1: a
     // transition's free column), and the widest each transition has been
     // since the columns last changed for another reason than a toggle.

@@ -5,12 +5,14 @@
 #include "mainwindow/CheckForm.h"
 #include "mainwindow/IntergreenForm.h"
 #include "mainwindow/Main.h"
+#include "mainwindow/PhaseRowsPainter.h"
 #include "mainwindow/PhasesPage.h"
 #include "mainwindow/UndoSnapshots.h"
 #include "persistence/Config.h"
 #include "persistence/ProjExp.h"
 #include "schemewindow/SchemeForm.h"
 #include "schemewindow/SchemePropertyPage.h"
+#include "widgets/DrawGrid.h"
 #include "widgets/vxEdit.h"
 
 #include <QLabel>
@@ -274,8 +276,29 @@ void SchemeScaleTest::aPairChosenInTheIntergreenWindowIsMarkedOnTheScheme() {
     QCOMPARE(*scheme->CRScheme->ConflictMark(), QPointF(88, 118));
     QCOMPARE(scheme->SignalsShown()[0], TAspectColor::Yellow);
     QCOMPARE(scheme->SignalsShown()[1], TAspectColor::Green);
-    // The phases page shows the phase the transition leaves.
-    QCOMPARE(w.Form->PhasesPage()->SelectedPhase(), w.Form->Project().PhaseAt(0));
+    // The phases page shows the phase the transition leaves, and 1Т's cells
+    // in that transition framed in red.
+    TPhasesPage* phases = w.Form->PhasesPage();
+    QCOMPARE(phases->SelectedPhase(), w.Form->Project().PhaseAt(0));
+    QCOMPARE(phases->MarkedTransition(), w.Form->Project().PhaseAt(0));
+    int framed = 0, columns = 0;
+    const QImage grid = phases->dgPhases->viewport()->grab().toImage();
+    for (int c = 1; c < phases->dgPhases->ColCount(); ++c) {
+        const bool inside = phases->IsTransitionColumn(c, w.Form->Project().PhaseAt(0));
+        const QRect cell = phases->dgPhases->CellRect(c, kPhaseRowsTitleRows + 0);
+        if (cell.isEmpty())
+            continue;
+        const double r = grid.devicePixelRatio();
+        const QRgb edge = grid.pixel(int((cell.left() + 1) * r), int(cell.center().y() * r));
+        QCOMPARE(Reddish(edge), inside);
+        columns += inside ? 1 : 0;
+        framed += Reddish(edge) ? 1 : 0;
+    }
+    QVERIFY(columns >= 1);
+    QCOMPARE(framed, columns);
+    // The next click in the table takes the frame away.
+    phases->CellClick(1, kPhaseRowsTitleRows, false);
+    QVERIFY(phases->MarkedTransition() == nullptr);
     form->hide();
     QVERIFY(!scheme->CRScheme->ConflictMark().has_value());
 }
