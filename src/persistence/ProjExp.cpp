@@ -1,5 +1,7 @@
 #include "persistence/ProjExp.h"
 
+#include "model/NameText.h"
+
 #include "model/Errors.h"
 #include "persistence/ByteStream.h"
 #include "persistence/GeometryBlock.h"
@@ -380,7 +382,9 @@ class Reader {
             Header[hVersion] != kVersion)
             throw Damaged{hMagic, "это не файл проекта НВТ-3 версии 3"};
         std::string name(reinterpret_cast<const char*>(&Header[hName]), kProjectNameBytes + 1);
-        name = name.substr(0, name.find('\0'));
+        // Control characters go before the blanks are trimmed: a blank they
+        // hid at an end would otherwise stay until the name is read again.
+        name = WithoutControlCharacters(name.substr(0, name.find('\0')));
         auto first = name.find_first_not_of(' ');
         auto last = name.find_last_not_of(' ');
         ProjectName =

@@ -122,21 +122,40 @@ TEST_F(CraftedNames, SumoAndSvgStayWellFormed) {
     }
 }
 
-// A crafted project file with a line break in its name opens with the name
-// on one line.
+// A crafted project file with control characters in its name opens with
+// the name on one line, as its blanks are trimmed, and saves again to the
+// same bytes the next time (a blank before a dropped character once stayed
+// at the end until the second reading).
 TEST_F(CraftedNames, ReaderDropsControlCharactersFromNames) {
-    Name("Перекресток AAAA");
-    std::vector<std::uint8_t> bytes = SaveProjectToBytes(P(), *Loaded.Scheme);
-    const std::string marker = "AAAA";
-    auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
-    ASSERT_NE(at, bytes.end());
-    const std::string crafted = "A\r\nB";
-    std::copy(crafted.begin(), crafted.end(), at);
-    const std::uint16_t crc = Crc16Kermit(bytes.data(), bytes.size() - 2);
-    bytes[bytes.size() - 2] = std::uint8_t(crc & 0xFF);
-    bytes[bytes.size() - 1] = std::uint8_t(crc >> 8);
-    TLoadedProject read = LoadProjectFromBytes(bytes.data(), bytes.size(), *Config, "crafted.NVT");
-    EXPECT_EQ(read.Project->ProjectName(), "Перекресток AB");
+    struct Case {
+        const char* Written;
+        const char* Read;
+    } cases[] = {
+        {"A\r\nB", "Перекресток AB"},
+        {"AA \x01", "Перекресток AA"},
+        {"\x01 AA", "Перекресток  AA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Read);
+        Name("Перекресток AAAA");
+        std::vector<std::uint8_t> bytes = SaveProjectToBytes(P(), *Loaded.Scheme);
+        const std::string marker = "AAAA";
+        auto at = std::search(bytes.begin(), bytes.end(), marker.begin(), marker.end());
+        ASSERT_NE(at, bytes.end());
+        const std::string crafted = c.Written;
+        std::copy(crafted.begin(), crafted.end(), at);
+        const std::uint16_t crc = Crc16Kermit(bytes.data(), bytes.size() - 2);
+        bytes[bytes.size() - 2] = std::uint8_t(crc & 0xFF);
+        bytes[bytes.size() - 1] = std::uint8_t(crc >> 8);
+        TLoadedProject read =
+            LoadProjectFromBytes(bytes.data(), bytes.size(), *Config, "crafted.NVT");
+        EXPECT_EQ(read.Project->ProjectName(), c.Read);
+        const std::vector<std::uint8_t> once = SaveProjectToBytes(*read.Project, *read.Scheme);
+        TLoadedProject again =
+            LoadProjectFromBytes(once.data(), once.size(), *Config, "crafted.NVT");
+        EXPECT_EQ(again.Project->ProjectName(), c.Read);
+        EXPECT_EQ(SaveProjectToBytes(*again.Project, *again.Scheme), once);
+    }
 }
 
 } // namespace
