@@ -70,6 +70,12 @@ TIntergreenForm::TIntergreenForm(QWidget* parent, TCompute compute, TIntergreenM
     for (TIntergreenMethod m : {TIntergreenMethod::Russian, TIntergreenMethod::Ite})
         cbMethod->addItem(Q(MethodCaption(m)), static_cast<int>(m));
     cbMethod->setCurrentIndex(std::max(0, cbMethod->findData(static_cast<int>(method))));
+    // The choice here is for comparing: what the program is held to comes
+    // from the catalogue, the same for every engineer.
+    cbMethod->setToolTip(
+        QStringLiteral("Метод для этой таблицы. Проверка программы и паспорт считают по методу "
+                       "из каталога (NVT-3.cfg, раздел [Intergreen]): %1")
+            .arg(Q(MethodCaption(method))));
     auto* methodLabel = new QLabel(QStringLiteral("Нужное время &считать"), this);
     methodLabel->setBuddy(cbMethod);
 
