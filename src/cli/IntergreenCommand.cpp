@@ -1,32 +1,11 @@
 #include "cli/IntergreenCommand.h"
 
 #include "intergreen/IntergreenText.h"
+#include "projectdiff/ProjectWords.h"
 
-#include <cstdio>
 #include <string>
 
 namespace tralcon::cli {
-
-namespace {
-
-std::string Quoted(const std::string& utf8) {
-    std::string out = "\"";
-    for (unsigned char ch : utf8) {
-        if (ch == '"' || ch == '\\') {
-            out += '\\';
-            out += static_cast<char>(ch);
-        } else if (ch < 0x20) {
-            char buffer[8];
-            std::snprintf(buffer, sizeof buffer, "\\u%04x", ch);
-            out += buffer;
-        } else {
-            out += static_cast<char>(ch);
-        }
-    }
-    return out + "\"";
-}
-
-} // namespace
 
 void PrintIntergreenText(const TIntergreenMatrix& m, std::ostream& out) {
     out << "Промежуточные времена " << MethodCaption(m.Method);
@@ -55,16 +34,17 @@ void PrintIntergreenText(const TIntergreenMatrix& m, std::ostream& out) {
 }
 
 void PrintIntergreenJson(const TIntergreenMatrix& m, std::ostream& out) {
-    out << "{\"method\":" << Quoted(MethodKey(m.Method))
+    out << "{\"method\":" << JsonString(MethodKey(m.Method))
         << ",\"metresPerPixel\":" << (m.HasScale ? FixedText(m.MetresPerPixel, 6) : "null")
         << ",\"pairs\":[";
     bool first = true;
     for (const TIntergreenEntry& e : m.Entries) {
         const TRequiredIntergreen& n = e.Need;
-        out << (first ? "" : ",") << "\n{\"from\":" << Quoted(e.From) << ",\"to\":" << Quoted(e.To)
-            << ",\"fromRow\":" << n.FromRow << ",\"toRow\":" << n.ToRow
+        out << (first ? "" : ",") << "\n{\"from\":" << JsonString(e.From)
+            << ",\"to\":" << JsonString(e.To) << ",\"fromRow\":" << n.FromRow
+            << ",\"toRow\":" << n.ToRow
             << ",\"programmed\":" << (e.Programmed >= 0 ? std::to_string(e.Programmed) : "null")
-            << ",\"transition\":" << (e.Programmed >= 0 ? Quoted(e.Where) : "null");
+            << ",\"transition\":" << (e.Programmed >= 0 ? JsonString(e.Where) : "null");
         if (n.HasGeometry)
             out << ",\"required\":" << n.Required << ",\"seconds\":" << FixedText(n.Time.Seconds, 3)
                 << ",\"clearing\":" << FixedText(n.Clearing, 2)
